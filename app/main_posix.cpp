@@ -1,0 +1,2 @@
+// Placeholder entry until the headless form is built.
+int main() { return 0; }

@@ -1,0 +1,29 @@
+// Intersections of an ellipse with an infinite line (closed form) and with another ellipse
+// (numeric search along the ellipse with the larger radius). Angles in radians.
+#pragma once
+
+#include <cstdint>
+
+namespace tomarigi {
+
+// One candidate of the ellipse-ellipse search.
+struct TAngleBetween {
+  bool fl;     // live: not replaced by finer candidates
+  int32_t Lv;  // refinement level, 0 for the coarse scan
+  double an;   // parameter angle on the scanned ellipse
+  double de;   // distance function at an
+};
+
+// All four outputs are always written; with no point they hold the line's points mapped
+// there and back.
+int LineEllipseCross(double xa, double ya, double xb, double yb, double cx, double cy, double r,
+                     double he, double tilt, double& x1, double& y1, double& x2, double& y2);
+double EllipsePointDistance(double t, double cxA, double cyA, double rA, double heA,
+                            double tiltA, double cxB, double cyB, double rB, double heB,
+                            double tiltB);
+// Up to four points; all eight outputs are set to 0 first.
+int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double tiltA, double cxB,
+                        double cyB, double rB, double heB, double tiltB, double& x1, double& y1,
+                        double& x2, double& y2, double& x3, double& y3, double& x4, double& y4);
+
+}  // namespace tomarigi

@@ -1,0 +1,48 @@
+// Text, number, file and keyboard helpers. The number conversions fix how every number is
+// written to and read from the exchange file and the window position file.
+// Texts are UTF-16; lengths and positions count code units and are zero-based.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tomarigi {
+
+// Signed 32-bit integer; "$", "x", "X", "0x", "0X" prefix hexadecimal. 0 for empty or malformed
+// text (leading blanks allowed, nothing may follow the digits).
+int32_t TextToInt(std::u16string_view s);
+std::u16string IntToText(int32_t value);
+// Decimal real with "." separator, optional exponent; 0 for empty or malformed text and for a
+// value that overflows a double.
+double TextToFloat(std::u16string_view s);
+// General format with 15 significant digits: "0.3", "1E20", "-4.5E-6".
+std::u16string FloatToText(double value);
+// The same text appended to out, for the writer's hot path.
+void AppendFloatText(std::u16string& out, double value);
+void AppendIntText(std::u16string& out, int32_t value);
+
+int32_t TextLength(std::u16string_view s);
+std::u16string CharAt(std::u16string_view s, int32_t index);
+// Position of the first occurrence of sub in text; -1 when absent or when either is empty.
+int32_t TextPos(std::u16string_view sub, std::u16string_view text);
+std::u16string TextFrom(std::u16string_view s, int32_t index);
+std::u16string TextMid(std::u16string_view s, int32_t index, int32_t count);
+// Removes U+0020, U+3000 and every unit below U+0020.
+std::u16string StripBlanks(std::u16string_view s);
+bool IsHalfWidthChar(std::u16string_view ch);
+// 1 for a high surrogate, 2 for a low surrogate, 0 otherwise (also for the empty text).
+int32_t SurrogateKind(std::u16string_view ch);
+
+bool FileFound(const std::u16string& name);
+bool RemoveFile(const std::u16string& name);
+bool EscapePressed();
+
+int32_t MakeRGB(int32_t r, int32_t g, int32_t b);
+void SwapFloat(double& a, double& b);
+
+// UTF-16 from the UTF-8 literals of the code and tests (not for file contents).
+std::u16string Utf8ToText(std::string_view utf8);
+std::string TextToUtf8(std::u16string_view text);
+
+}  // namespace tomarigi

@@ -1,0 +1,73 @@
+// The narrow layer between the command and the operating system: process path, files, the
+// ANSI code page, the Escape key and the main window. One POSIX and one Win32 implementation.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tomarigi::platform {
+
+// Full path of the running executable (links resolved on POSIX).
+std::u16string ExecutablePath();
+// The separator that ends ExeFolder: '\' on Windows, '/' on POSIX.
+char16_t PathSeparator();
+// The first command-line argument, if there is one (set by the program entry).
+std::optional<std::u16string> FirstArgument();
+void SetArguments(int argc, const char16_t* const* argv);
+
+// True when path names an existing file that is not a directory (a link counts by its target).
+bool IsExistingFile(const std::u16string& path);
+// Deletes a file; false on any failure.
+bool DeleteFileAt(const std::u16string& path);
+// Reads a whole file into bytes; false when it cannot be opened or read.
+bool ReadWholeFile(const std::u16string& path, std::string& bytes);
+
+// Writes a file through a temporary file in the same folder that is renamed over the target
+// only on Commit, so the target never holds a partial answer. The destructor removes the
+// temporary file when Commit was not reached or failed.
+class FileReplacer {
+ public:
+  explicit FileReplacer(const std::u16string& target);
+  ~FileReplacer();
+  FileReplacer(const FileReplacer&) = delete;
+  FileReplacer& operator=(const FileReplacer&) = delete;
+
+  bool IsOpen() const { return handle_ != kNoHandle; }
+  bool Write(std::string_view bytes);
+  bool Commit();
+
+ private:
+  static constexpr std::intptr_t kNoHandle = -1;
+  std::u16string target_;
+  std::u16string temp_;
+  std::intptr_t handle_ = kNoHandle;  // a file descriptor or a HANDLE
+  bool failed_ = false;
+};
+
+// The system ANSI code page (CP932 for the host's files; TOMARIGI_CODEPAGE may name another
+// iconv code page on POSIX). Invalid input bytes become U+FFFD; characters the code page cannot
+// hold become '?'.
+void AnsiToUtf16(std::string_view bytes, std::u16string& out);
+void Utf16ToAnsi(std::u16string_view text, std::string& out);
+
+// Whether the Escape key is down now. On POSIX: true from the moment SIGINT or SIGTERM arrived.
+bool EscapeKeyDown();
+// Installs what EscapeKeyDown needs (signal handlers on POSIX).
+void WatchEscape();
+
+// The window behind the main form. Close runs the form's close handler before it returns.
+class FormWindow {
+ public:
+  virtual ~FormWindow() = default;
+  virtual void Minimise() = 0;
+  virtual int32_t Left() const = 0;
+  virtual int32_t Top() const = 0;
+  virtual void SetLeft(int32_t left) = 0;
+  virtual void SetTop(int32_t top) = 0;
+  virtual void SetLabelText(const std::u16string& text) = 0;
+  virtual void Close() = 0;
+};
+
+}  // namespace tomarigi::platform

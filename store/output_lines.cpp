@@ -1,0 +1,48 @@
+// The output line buffer.
+#include "store/output_lines.hpp"
+
+#include "platform/text_codec.hpp"
+
+namespace tomarigi {
+
+void OutputLines::Append(std::u16string_view line) {
+  bool ascii = true;
+  for (char16_t c : line) ascii &= c < 0x80;
+  if (ascii) {
+    for (char16_t c : line) utf8_.push_back(static_cast<char>(c));
+  } else {
+    std::string bytes;
+    platform::Utf16ToUtf8(line, bytes);
+    utf8_ += bytes;
+  }
+  ends_.push_back(utf8_.size());
+}
+
+void OutputLines::AppendUtf8(std::string_view line) {
+  utf8_ += line;
+  ends_.push_back(utf8_.size());
+}
+
+int32_t OutputLines::Length() const {
+  const int32_t n = Count();
+  return (n + 999) / 1000 * 1000;
+}
+
+std::string_view OutputLines::Utf8Line(int32_t i) const {
+  const auto k = static_cast<std::size_t>(i);
+  const std::size_t begin = k == 0 ? 0 : ends_[k - 1];
+  return std::string_view(utf8_).substr(begin, ends_[k] - begin);
+}
+
+std::u16string OutputLines::Line(int32_t i) const {
+  std::u16string out;
+  platform::Utf8ToUtf16(Utf8Line(i), out);
+  return out;
+}
+
+void OutputLines::Clear() {
+  std::string().swap(utf8_);
+  std::vector<std::size_t>().swap(ends_);
+}
+
+}  // namespace tomarigi

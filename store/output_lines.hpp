@@ -1,0 +1,31 @@
+// The writer's output line buffer: lines kept back to back as UTF-8 in one block, so a big
+// answer costs little more than its own size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tomarigi {
+
+class OutputLines {
+ public:
+  void Append(std::u16string_view line);
+  // Appends a line that is already UTF-8 (the writer's ASCII records).
+  void AppendUtf8(std::string_view line);
+  int32_t Count() const { return static_cast<int32_t>(ends_.size()); }
+  // The array length the buffer stands for: 0 while empty, else the count rounded up to the
+  // next multiple of 1000.
+  int32_t Length() const;
+  std::u16string Line(int32_t i) const;
+  std::string_view Utf8Line(int32_t i) const;
+  // Empties the buffer and frees its storage.
+  void Clear();
+
+ private:
+  std::string utf8_;
+  std::vector<std::size_t> ends_;
+};
+
+}  // namespace tomarigi
