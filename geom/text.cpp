@@ -1,12 +1,343 @@
-// Text, number, file and keyboard helpers.
+// Text, number, file and keyboard helpers. The number conversions fix how every number is
+// written to and read from the exchange file and the window position file.
 #include "geom/text.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
 
 #include "platform/platform.hpp"
 #include "platform/text_codec.hpp"
 
 namespace tomarigi {
 
-int32_t MakeRGB(int32_t r, int32_t g, int32_t b) { return r + g * 256 + b * 65536; }
+namespace {
+
+constexpr char16_t kSpace = u' ';
+constexpr char16_t kIdeographicSpace = 0x3000;
+// Before a further hexadecimal digit is taken the value may not exceed this (eight digits).
+constexpr uint32_t kHexDigitLimit = 0x0FFFFFFFu;
+// Longest real text converted on the stack; longer texts (never written by the host) take a
+// heap copy.
+constexpr std::size_t kFloatStackChars = 256;
+// Significant digits of the general real format.
+constexpr int kFloatDigits = 15;
+// Fixed notation is used for decimal exponents e (value = 0.d1d2... x 10^e) in this range.
+constexpr int kFixedMinExponent = -3;
+constexpr int kFixedMaxExponent = 15;
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return -1;
+}
+
+std::size_t SkipSpaces(std::u16string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == kSpace) ++i;
+  return i;
+}
+
+// Digits of the hexadecimal form from s[i] to the end; false when malformed.
+bool ReadHexDigits(std::u16string_view s, std::size_t i, uint32_t& value) {
+  if (i >= s.size()) return false;
+  value = 0;
+  for (; i < s.size(); ++i) {
+    const int digit = HexValue(s[i]);
+    if (digit < 0 || value > kHexDigitLimit) return false;
+    value = value * 16u + static_cast<uint32_t>(digit);
+  }
+  return true;
+}
+
+// Digits of the decimal form from s[i] to the end as a magnitude; false when malformed or
+// beyond limit.
+bool ReadDecimalDigits(std::u16string_view s, std::size_t i, uint32_t limit, uint32_t& value) {
+  if (i >= s.size()) return false;
+  value = 0;
+  for (; i < s.size(); ++i) {
+    if (!IsDigit(s[i])) return false;
+    const uint32_t digit = static_cast<uint32_t>(s[i] - u'0');
+    if (value > (limit - digit) / 10u) return false;
+    value = value * 10u + digit;
+  }
+  return true;
+}
+
+// Checks the real grammar and copies the number, without "+" and without a leading space, as
+// ASCII into out (which must hold s.size() + 1 chars). Returns the length, or 0 when malformed.
+// An empty side of the point gets a "0" so that every converter accepts it.
+std::size_t CopyRealText(std::u16string_view s, char* out) {
+  std::size_t i = SkipSpaces(s);
+  std::size_t n = 0;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+    if (s[i] == u'-') out[n++] = '-';
+    ++i;
+  }
+  const std::size_t intStart = i;
+  while (i < s.size() && IsDigit(s[i])) out[n++] = static_cast<char>(s[i++]);
+  const bool hasInt = i > intStart;
+  bool hasFrac = false;
+  if (i < s.size() && s[i] == u'.') {
+    ++i;
+    const std::size_t fracStart = i;
+    if (!hasInt && i < s.size() && IsDigit(s[i])) out[n++] = '0';
+    if (i < s.size() && IsDigit(s[i])) out[n++] = '.';
+    while (i < s.size() && IsDigit(s[i])) out[n++] = static_cast<char>(s[i++]);
+    hasFrac = i > fracStart;
+  }
+  if (!hasInt && !hasFrac) return 0;
+  if (i < s.size() && (s[i] == u'E' || s[i] == u'e')) {
+    out[n++] = 'e';
+    ++i;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+      if (s[i] == u'-') out[n++] = '-';
+      ++i;
+    }
+    const std::size_t expStart = i;
+    while (i < s.size() && IsDigit(s[i])) out[n++] = static_cast<char>(s[i++]);
+    if (i == expStart) return 0;
+  }
+  if (i != s.size()) return 0;
+  return n;
+}
+
+// The decimal exponent of the first non-zero mantissa digit of a checked number text, for
+// telling an underflow from an overflow; a saturating estimate is enough.
+bool TendsToZero(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && text[i] == '-') ++i;
+  long long lead = 0;  // power of ten of the first non-zero digit, relative to the point
+  bool seenPoint = false;
+  bool found = false;
+  long long intDigits = 0;
+  long long fracZeros = 0;
+  for (; i < text.size() && text[i] != 'e'; ++i) {
+    const char c = text[i];
+    if (c == '.') {
+      seenPoint = true;
+      continue;
+    }
+    if (!found && c != '0') {
+      found = true;
+      lead = seenPoint ? -(fracZeros + 1) : 0;
+    }
+    if (!seenPoint) {
+      if (found) ++intDigits;
+    } else if (!found) {
+      ++fracZeros;
+    }
+  }
+  if (!found) return true;
+  if (intDigits > 0) lead = intDigits - 1;
+  long long exponent = 0;
+  if (i < text.size()) {
+    ++i;
+    bool negative = false;
+    if (i < text.size() && text[i] == '-') negative = true, ++i;
+    for (; i < text.size(); ++i) {
+      if (exponent < 1000000000LL) exponent = exponent * 10 + (text[i] - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  return lead + exponent < 0;
+}
+
+double ConvertReal(const char* first, std::size_t n) {
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(first, first + n, value);
+  if (ec == std::errc() && end == first + n && std::isfinite(value)) return value;
+  if (ec == std::errc::result_out_of_range && TendsToZero(std::string_view(first, n))) {
+    return first[0] == '-' ? -0.0 : 0.0;
+  }
+  return 0.0;  // overflow reads as malformed
+}
+
+}  // namespace
+
+int32_t TextToInt(std::u16string_view s) {
+  std::size_t i = SkipSpaces(s);
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+    negative = s[i] == u'-';
+    ++i;
+  }
+  if (i >= s.size()) return 0;
+  std::size_t hexStart = 0;
+  if (s[i] == u'$' || s[i] == u'x' || s[i] == u'X') {
+    hexStart = i + 1;
+  } else if (s[i] == u'0' && i + 1 < s.size() && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+    hexStart = i + 2;
+  }
+  uint32_t magnitude = 0;
+  if (hexStart != 0) {
+    if (!ReadHexDigits(s, hexStart, magnitude)) return 0;
+  } else {
+    const uint32_t limit = negative ? 2147483648u : 2147483647u;
+    if (!ReadDecimalDigits(s, i, limit, magnitude)) return 0;
+  }
+  // The 32-bit pattern is the signed value; negation wraps like the pattern does.
+  if (negative) magnitude = 0u - magnitude;
+  return static_cast<int32_t>(magnitude);
+}
+
+void AppendIntText(std::u16string& out, int32_t value) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+std::u16string IntToText(int32_t value) {
+  std::u16string out;
+  AppendIntText(out, value);
+  return out;
+}
+
+double TextToFloat(std::u16string_view s) {
+  if (s.size() < kFloatStackChars) {
+    char buffer[kFloatStackChars];
+    const std::size_t n = CopyRealText(s, buffer);
+    return n == 0 ? 0.0 : ConvertReal(buffer, n);
+  }
+  std::string buffer(s.size() + 1, '\0');
+  const std::size_t n = CopyRealText(s, buffer.data());
+  return n == 0 ? 0.0 : ConvertReal(buffer.data(), n);
+}
+
+void AppendFloatText(std::u16string& out, double value) {
+  if (std::isnan(value)) {
+    out.append(u"NAN");
+    return;
+  }
+  if (std::isinf(value)) {
+    out.append(value < 0 ? u"-INF" : u"INF");
+    return;
+  }
+  if (value == 0.0) {
+    out.push_back(u'0');
+    return;
+  }
+  // "d.dddddddddddddde+XX": the value rounded to 15 significant digits.
+  char sci[32];
+  const auto result = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific,
+                                    kFloatDigits - 1);
+  const char* p = sci;
+  const char* const end = result.ptr;
+  char buffer[48];
+  std::size_t n = 0;
+  if (*p == '-') {
+    buffer[n++] = '-';
+    ++p;
+  }
+  char digits[kFloatDigits];
+  int digitCount = 0;
+  for (; p != end && *p != 'e'; ++p) {
+    if (*p != '.') digits[digitCount++] = *p;
+  }
+  int sciExponent = 0;
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, sciExponent);
+  while (digitCount > 1 && digits[digitCount - 1] == '0') --digitCount;
+  const int e = sciExponent + 1;  // value = 0.d1d2...dn x 10^e
+  if (e >= kFixedMinExponent && e <= kFixedMaxExponent) {
+    if (e <= 0) {
+      buffer[n++] = '0';
+      buffer[n++] = '.';
+      for (int k = 0; k < -e; ++k) buffer[n++] = '0';
+      for (int k = 0; k < digitCount; ++k) buffer[n++] = digits[k];
+    } else {
+      for (int k = 0; k < e; ++k) buffer[n++] = k < digitCount ? digits[k] : '0';
+      if (digitCount > e) {
+        buffer[n++] = '.';
+        for (int k = e; k < digitCount; ++k) buffer[n++] = digits[k];
+      }
+    }
+  } else {
+    buffer[n++] = digits[0];
+    if (digitCount > 1) {
+      buffer[n++] = '.';
+      for (int k = 1; k < digitCount; ++k) buffer[n++] = digits[k];
+    }
+    buffer[n++] = 'E';
+    const auto exp = std::to_chars(buffer + n, buffer + sizeof buffer, sciExponent);
+    n = static_cast<std::size_t>(exp.ptr - buffer);
+  }
+  out.append(buffer, buffer + n);
+}
+
+std::u16string FloatToText(double value) {
+  std::u16string out;
+  AppendFloatText(out, value);
+  return out;
+}
+
+int32_t TextLength(std::u16string_view s) { return static_cast<int32_t>(s.size()); }
+
+std::u16string CharAt(std::u16string_view s, int32_t index) {
+  if (index < 0 || index >= TextLength(s)) return {};
+  return std::u16string(1, s[static_cast<std::size_t>(index)]);
+}
+
+int32_t TextPos(std::u16string_view sub, std::u16string_view text) {
+  if (sub.empty() || text.empty()) return -1;
+  const std::size_t at = text.find(sub);
+  return at == std::u16string_view::npos ? -1 : static_cast<int32_t>(at);
+}
+
+std::u16string TextFrom(std::u16string_view s, int32_t index) {
+  if (index <= 0) return std::u16string(s);
+  if (index >= TextLength(s)) return {};
+  return std::u16string(s.substr(static_cast<std::size_t>(index)));
+}
+
+std::u16string TextMid(std::u16string_view s, int32_t index, int32_t count) {
+  if (count <= 0) return {};
+  if (index < 0) index = 0;  // the count is not shortened for it
+  if (index >= TextLength(s)) return {};
+  return std::u16string(s.substr(static_cast<std::size_t>(index), static_cast<std::size_t>(count)));
+}
+
+std::u16string StripBlanks(std::u16string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (const char16_t c : s) {
+    if (c != kSpace && c != kIdeographicSpace && c >= 0x20) out.push_back(c);
+  }
+  return out;
+}
+
+bool IsHalfWidthChar(std::u16string_view ch) {
+  // Whole-text comparisons in code-unit order, as the reader's character test has them.
+  return (ch >= std::u16string_view(u" ") && ch <= std::u16string_view(u"~")) ||
+         (ch >= std::u16string_view(u"\uFF61") && ch <= std::u16string_view(u"\uFF9F"));
+}
+
+int32_t SurrogateKind(std::u16string_view ch) {
+  if (ch.empty()) return 0;
+  if (ch[0] >= 0xD800 && ch[0] <= 0xDBFF) return 1;
+  if (ch[0] >= 0xDC00 && ch[0] <= 0xDFFF) return 2;
+  return 0;
+}
+
+bool FileFound(const std::u16string& name) {
+  return !name.empty() && platform::IsExistingFile(name);
+}
+
+bool RemoveFile(const std::u16string& name) {
+  return !name.empty() && platform::DeleteFileAt(name);
+}
+
+bool EscapePressed() { return platform::EscapeKeyDown(); }
+
+// Wraps like the 32-bit integer arithmetic it stands for instead of overflowing.
+int32_t MakeRGB(int32_t r, int32_t g, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(r) + static_cast<uint32_t>(g) * 256u +
+                              static_cast<uint32_t>(b) * 65536u);
+}
 
 void SwapFloat(double& a, double& b) {
   const double t = a;
