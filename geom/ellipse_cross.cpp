@@ -1,1 +1,245 @@
-// Placeholder until this part is built.
+// Ellipse with line (mapped onto a circle) and ellipse with ellipse (numeric search along the
+// ellipse with the larger radius: a 5 degree scan, then windows ten times finer per level
+// around every strict local minimum of the distance function).
+#include "geom/ellipse_cross.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geom/angles.hpp"
+#include "geom/intersect.hpp"
+#include "geom/tolerances.hpp"
+
+namespace tomarigi {
+
+namespace {
+
+constexpr double kCoarseStep = 0.08726646259971647;  // 5 degrees
+constexpr double kFirstFineStep = 0.17453292519943295;  // 10 degrees, divided per level
+constexpr double kFineStepFactor = 0.1;
+constexpr int kCoarseFirst = -1;  // sample index of -5 degrees
+constexpr int kCoarseLast = 72;   // sample index of 360 degrees
+constexpr int kWindowSamples = 13;
+constexpr int kWindowHalf = 6;
+constexpr int32_t kDeepestLevel = 14;
+constexpr size_t kLastRefinedIndex = 5000;
+constexpr int kMaxPoints = 4;
+constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kThreePi = 3.0 * kPi;
+constexpr double kFourPi = 4.0 * kPi;
+
+// cx + cos * (x - cx) - sin * (y - cy) and its companion, with the sine and cosine of the turn
+// computed once: the same expressions, and so the same bits, as RotateX and RotateY.
+struct Turn {
+  double c;
+  double s;
+  explicit Turn(double angle) : c(std::cos(angle)), s(std::sin(angle)) {}
+  void Apply(double x, double y, double cx, double cy, double& rx, double& ry) const {
+    rx = cx + c * (x - cx) - s * (y - cy);
+    ry = cy + s * (x - cx) + c * (y - cy);
+  }
+};
+
+// Parameter angle of (u, v) in an ellipse's own frame. A flat ellipse (flatness exactly 0) is
+// taken as the limit of thin ones instead of dividing by zero.
+double OwnParamAngle(double u, double v, double he) {
+  if (he == 0.0) return v == 0.0 ? VectorAngle(u, 0.0) : VectorAngle(0.0, v);
+  return VectorAngle(u, v / he);
+}
+
+// The distance function of the search for one pair of ellipses, with the turns of both tilts
+// prepared once per pair rather than once per evaluation.
+class PairDistance {
+ public:
+  PairDistance(double cxA, double cyA, double rA, double heA, double tiltA, double cxB,
+               double cyB, double rB, double heB, double tiltB)
+      : cxA_(cxA), cyA_(cyA), rA_(rA), minorA_(rA * heA), turnA_(std::fabs(tiltA) > kGrid),
+        tiltA_(tiltA), cxB_(cxB), cyB_(cyB), rB_(rB), heB_(heB), minorB_(rB * heB),
+        turnB_(std::fabs(tiltB) > kGrid), backB_(-tiltB) {}
+
+  // A's point at t; a tilt of 1e-8 or less is not applied at all.
+  void PointOfA(double t, double& px, double& py) const {
+    double x = std::cos(t) * rA_;
+    double y = std::sin(t) * minorA_;
+    if (turnA_) tiltA_.Apply(x, y, 0.0, 0.0, x, y);
+    px = x + cxA_;
+    py = y + cyA_;
+  }
+
+  double operator()(double t) const {
+    double px = 0.0;
+    double py = 0.0;
+    PointOfA(t, px, py);
+    double u = 0.0;
+    double v = 0.0;
+    if (turnB_) {
+      backB_.Apply(px, py, cxB_, cyB_, u, v);
+      u = u - cxB_;
+      v = v - cyB_;
+    } else {
+      u = px - cxB_;
+      v = py - cyB_;
+    }
+    const double tB = OwnParamAngle(u, v, heB_);
+    return PointDistance(u, v, rB_ * std::cos(tB), minorB_ * std::sin(tB));
+  }
+
+ private:
+  double cxA_, cyA_, rA_, minorA_;
+  bool turnA_;
+  Turn tiltA_;
+  double cxB_, cyB_, rB_, heB_, minorB_;
+  bool turnB_;
+  Turn backB_;
+};
+
+// Strict local minimum of three neighbouring samples.
+bool IsDip(double d0, double d1, double d2) { return d0 > d1 && d1 < d2; }
+
+// True when the pair can have no crossing, without any search. Tested in this order.
+bool NoCrossingPossible(double cxA, double cyA, double rA, double heA, double tiltA, double cxB,
+                        double cyB, double rB, double heB, double tiltB) {
+  const double majA = std::max(rA, rA * heA);
+  const double minA = std::min(rA, rA * heA);
+  const double majB = std::max(rB, rB * heB);
+  const double minB = std::min(rB, rB * heB);
+  const double d = PointDistance(cxA, cyA, cxB, cyB);
+  if (majA + majB + kGrid < d) return true;  // too far apart
+  const bool concentric = d <= kGrid;
+  if (concentric && std::fabs(heA - 1.0) <= kGrid && std::fabs(heB - 1.0) <= kGrid) return true;
+  if (concentric && std::fabs(heA - heB) <= kGrid) {
+    // Equal flatness and the same orientation: tilts a multiple of pi apart (a half turn maps
+    // an ellipse onto itself), so the curves are similar and nested, or identical.
+    const double tiltGap = std::fabs(tiltA - tiltB);
+    if (tiltGap <= kGrid || std::fabs(tiltGap - kPi) <= kGrid ||
+        std::fabs(tiltGap - kTwoPi) <= kGrid || std::fabs(tiltGap - kThreePi) <= kGrid ||
+        std::fabs(tiltGap - kFourPi) <= kGrid) {
+      return true;
+    }
+  }
+  if (majA < minB && minB - majA - kGrid > d) return true;  // A inside B
+  if (minA > majB && minA - majB - kGrid > d) return true;  // B inside A
+  return false;
+}
+
+// The candidate list keeps its storage from call to call of one thread.
+std::vector<TAngleBetween>& CandidateList() {
+  thread_local std::vector<TAngleBetween> list;
+  list.clear();
+  return list;
+}
+
+}  // namespace
+
+int LineEllipseCross(double xa, double ya, double xb, double yb, double cx, double cy, double r,
+                     double he, double tilt, double& x1, double& y1, double& x2, double& y2) {
+  // A flat ellipse (flatness 0) has no area to map onto a circle: treated like a zero radius.
+  if (std::fabs(r) < kEps || he == 0.0) {
+    x1 = xa;
+    y1 = ya;
+    x2 = xb;
+    y2 = yb;
+    return 0;
+  }
+  const double uA = RotateX(xa - cx, ya - cy, 0.0, 0.0, -tilt);
+  const double vA = RotateY(xa - cx, ya - cy, 0.0, 0.0, -tilt) / he;
+  const double uB = RotateX(xb - cx, yb - cy, 0.0, 0.0, -tilt);
+  const double vB = RotateY(xb - cx, yb - cy, 0.0, 0.0, -tilt) / he;
+  double sx1 = uA;
+  double sy1 = vA;
+  double sx2 = uB;
+  double sy2 = vB;
+  const int n = LineCircleCross(uA, vA, uB, vB, 0.0, 0.0, r, sx1, sy1, sx2, sy2);
+  x1 = RotateX(sx1, sy1 * he, 0.0, 0.0, tilt) + cx;
+  y1 = RotateY(sx1, sy1 * he, 0.0, 0.0, tilt) + cy;
+  x2 = RotateX(sx2, sy2 * he, 0.0, 0.0, tilt) + cx;
+  y2 = RotateY(sx2, sy2 * he, 0.0, 0.0, tilt) + cy;
+  return n;
+}
+
+double EllipsePointDistance(double t, double cxA, double cyA, double rA, double heA,
+                            double tiltA, double cxB, double cyB, double rB, double heB,
+                            double tiltB) {
+  return PairDistance(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB)(t);
+}
+
+int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double tiltA, double cxB,
+                        double cyB, double rB, double heB, double tiltB, double& x1, double& y1,
+                        double& x2, double& y2, double& x3, double& y3, double& x4, double& y4) {
+  double* outs[kMaxPoints][2] = {{&x1, &y1}, {&x2, &y2}, {&x3, &y3}, {&x4, &y4}};
+  for (auto& out : outs) {
+    *out[0] = 0.0;
+    *out[1] = 0.0;
+  }
+  // Stored arcs always have a positive flatness; a degenerate one (or NaN) crosses nothing.
+  if (!(heA > 0.0) || !(heB > 0.0)) return 0;
+  if (NoCrossingPossible(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB)) return 0;
+  // Walk along the ellipse with the larger radius; on a tie the first stays in front.
+  if (rA < rB) {
+    std::swap(cxA, cxB);
+    std::swap(cyA, cyB);
+    std::swap(rA, rB);
+    std::swap(heA, heB);
+    std::swap(tiltA, tiltB);
+  }
+  const PairDistance f(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB);
+  std::vector<TAngleBetween>& list = CandidateList();
+
+  // Coarse scan from -5 to 360 degrees by repeated addition, so that minima wrap around 0.
+  double t = -kCoarseStep;
+  double d1 = 0.0;
+  double d2 = 0.0;
+  for (int i = kCoarseFirst; i <= kCoarseLast; ++i) {
+    const double d0 = d1;
+    d1 = d2;
+    d2 = f(t);
+    if (i >= 1 && IsDip(d0, d1, d2)) list.push_back({true, 0, t - kCoarseStep, d1});
+    t = t + kCoarseStep;
+  }
+
+  // Refinement: entries appended during the walk are visited too, up to index 5000.
+  for (size_t idx = 0; idx < list.size() && idx <= kLastRefinedIndex; ++idx) {
+    const TAngleBetween entry = list[idx];  // copied: appending may move the list
+    if (!entry.fl || entry.Lv >= kDeepestLevel) continue;
+    double step = kFirstFineStep;
+    for (int32_t k = 0; k <= entry.Lv; ++k) step = step * kFineStepFactor;
+    t = entry.an - kWindowHalf * step;
+    d1 = 0.0;
+    d2 = 0.0;
+    for (int j = 0; j < kWindowSamples; ++j) {
+      const double d0 = d1;
+      d1 = d2;
+      d2 = f(t);
+      if (j >= 2 && IsDip(d0, d1, d2)) {
+        list.push_back({true, entry.Lv + 1, t - step, d1});
+        list[idx].fl = false;
+      }
+      t = t + step;
+    }
+  }
+
+  // Collection in list order, duplicates within 1e-7 dropped, at most four points.
+  double points[kMaxPoints][2] = {};
+  int taken = 0;
+  for (const TAngleBetween& entry : list) {
+    if (!entry.fl || !(std::fabs(entry.de) < kGrid)) continue;
+    double px = 0.0;
+    double py = 0.0;
+    f.PointOfA(entry.an, px, py);
+    bool seen = false;
+    for (int k = 0; k < taken && !seen; ++k) {
+      seen = SamePointTol(kDuplicateLevel, points[k][0], points[k][1], px, py);
+    }
+    if (seen || taken == kMaxPoints) continue;
+    points[taken][0] = px;
+    points[taken][1] = py;
+    *outs[taken][0] = px;
+    *outs[taken][1] = py;
+    ++taken;
+  }
+  list.clear();
+  return taken;
+}
+
+}  // namespace tomarigi
