@@ -1,1 +1,216 @@
-// Placeholder until this part is built.
+// The geometry records of the exchange file: keyword, field order and the degenerate shapes that
+// the host cannot draw and that are therefore dropped. No attribute records are sent here.
+#include <cmath>
+#include <string>
+
+#include "geom/angles.hpp"
+#include "geom/text.hpp"
+#include "geom/tolerances.hpp"
+#include "store/jgdata.hpp"
+#include "store/writer_detail.hpp"
+
+namespace tomarigi {
+
+namespace {
+
+constexpr int32_t kMinMarkCode = -7;
+constexpr int32_t kMaxMarkCode = 11;
+constexpr int32_t kUnknownMarkCode = -3;
+
+// Text record keywords by record code; any other code is written as "ch".
+constexpr std::u16string_view kTextKeywords[] = {u"ch ", u"cv ", u"cs ", u"cr ", u"co ",
+                                                 u"cp ", u"ct ", u"ck ", u"cz ", u"c2 "};
+
+std::u16string_view TextKeyword(int32_t no) {
+  return no >= 0 && no <= 9 ? kTextKeywords[no] : kTextKeywords[0];
+}
+
+// Appends x1 y1 x2 y2, a blank and the double quote that opens the text; the text runs to the end
+// of the line.
+void AppendTextTail(std::u16string& line, double x1, double y1, double x2, double y2,
+                    std::u16string_view text) {
+  detail::AppendReals(line, {x1, y1, x2, y2});
+  line += u" \"";
+  line += text;
+}
+
+}  // namespace
+
+void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
+  if (!detail::LineIsSent(x1, y1, x2, y2)) return;
+  std::u16string& line = detail::StartRecord(u"");
+  detail::AppendReals(line, {x1, y1, x2, y2});
+  SendMem(line);
+}
+
+void TJGdata::S_PLineStart() { SendMem(u"pl"); }
+
+void TJGdata::S_PLineEnd() { SendMem(u"#"); }
+
+void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
+  t_PLine.push_back(TJwwPLine{px1, py1, px2, py2});
+  t_PLineN = static_cast<int32_t>(t_PLine.size());
+}
+
+// One segment goes out as a plain line; two or more as a "pl" ... "#" block, which is sent even
+// when every segment in it drops out for having no length.
+void TJGdata::S_PLine() {
+  if (t_PLineN <= 0) return;
+  if (t_PLineN == 1) {
+    const TJwwPLine& s = t_PLine[0];
+    S_Line(s.x1, s.y1, s.x2, s.y2);
+    return;
+  }
+  S_PLineStart();
+  for (int32_t k = 0; k < t_PLineN; ++k) {
+    const TJwwPLine& s = t_PLine[static_cast<std::size_t>(k)];
+    S_Line(s.x1, s.y1, s.x2, s.y2);
+  }
+  S_PLineEnd();
+}
+
+void TJGdata::S_PLineReset() {
+  t_PLineN = 0;
+  std::vector<TJwwPLine>().swap(t_PLine);
+}
+
+void TJGdata::S_Ten(double x, double y) {
+  std::u16string& line = detail::StartRecord(u"pt ");
+  detail::AppendReals(line, {x, y});
+  SendMem(line);
+}
+
+// An unknown mark code becomes -3 and a zero scale becomes 1; a mark is never dropped.
+void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
+  if (cod < kMinMarkCode || cod > kMaxMarkCode) cod = kUnknownMarkCode;
+  if (detail::IsZeroComponent(bai)) bai = 1.0;
+  std::u16string& line = detail::StartRecord(u"pt ");
+  detail::AppendReals(line, {x, y, bai, ang});
+  line.push_back(u' ');
+  AppendIntText(line, cod);
+  SendMem(line);
+}
+
+void TJGdata::S_Circle(double x, double y, double r) {
+  if (!detail::CircleIsSent(r)) return;
+  std::u16string& line = detail::StartRecord(u"ci ");
+  detail::AppendReals(line, {x, y, r});
+  SendMem(line);
+}
+
+// Always the seven-number form, also for a circular arc or a full ellipse.
+void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
+  if (!detail::ArcIsSent(r, h)) return;
+  std::u16string& line = detail::StartRecord(u"ci ");
+  detail::AppendReals(line, {x, y, r, sa, ea, h, ka});
+  SendMem(line);
+}
+
+// The text is written unchanged, leading and trailing blanks included, without a closing quote.
+void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
+                     const std::u16string& m) {
+  if (!detail::TextIsSent(x2, y2, m)) return;
+  std::u16string& line = detail::StartRecord(TextKeyword(no));
+  AppendTextTail(line, x1, y1, x2, y2, m);
+  SendMem(line);
+}
+
+// Three records that the reader joins again: "msg", the line, and its "cs" text. A blank text is
+// replaced by the line's length on a 1e-10 grid.
+void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+                    double tx2, double ty2, const std::u16string& m) {
+  if (!detail::DimIsSent(lx1, ly1, lx2, ly2, tx2, ty2)) return;
+  SendMem(u"msg");
+  std::u16string& line = detail::StartRecord(u"");
+  detail::AppendReals(line, {lx1, ly1, lx2, ly2});
+  SendMem(line);
+  std::u16string& text = detail::StartRecord(u"cs ");
+  detail::AppendReals(text, {tx1, ty1, tx2, ty2});
+  text += u" \"";
+  if (detail::IsBlankText(m)) {
+    const double d = PointDistance(lx1, ly1, lx2, ly2);
+    AppendFloatText(text, std::trunc(d / kEps + 0.5) * kEps);
+  } else {
+    text += m;
+  }
+  SendMem(text);
+}
+
+void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
+  if (!detail::Solid2IsSent(x1, y1, x2, y2)) return;
+  std::u16string& line = detail::StartRecord(u"sl ");
+  detail::AppendReals(line, {x1, y1, x2, y2});
+  SendMem(line);
+}
+
+void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
+  if (!detail::Solid3IsSent(x1, y1, x2, y2, x3, y3)) return;
+  std::u16string& line = detail::StartRecord(u"sl ");
+  detail::AppendReals(line, {x1, y1, x2, y2, x3, y3});
+  SendMem(line);
+}
+
+// Coinciding corners turn the solid into a three-corner one or drop it (see ClassifySolid4).
+void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3,
+                       double x4, double y4) {
+  const detail::Solid4Form form = detail::ClassifySolid4(x1, y1, x2, y2, x3, y3, x4, y4);
+  if (form.kind == detail::Solid4Form::kThree) {
+    S_Solid3(form.x[0], form.y[0], form.x[1], form.y[1], form.x[2], form.y[2]);
+  } else if (form.kind == detail::Solid4Form::kFour) {
+    std::u16string& line = detail::StartRecord(u"sl ");
+    detail::AppendReals(line, {x1, y1, x2, y2, x3, y3, x4, y4});
+    SendMem(line);
+  }
+}
+
+namespace {
+
+// Round and ring solids put flatness and tilt before the angles, unlike the arc record.
+void AppendRoundSolid(std::u16string& line, double x, double y, double r, double h, double ka,
+                      double sa, double da) {
+  detail::AppendReals(line, {x, y, r, h, ka, sa, da});
+}
+
+}  // namespace
+
+void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
+                       int32_t cod) {
+  if (!detail::SolidCIsSent(r, h, cod)) return;
+  std::u16string& line = detail::StartRecord(u"sc ");
+  AppendRoundSolid(line, x, y, r, h, ka, sa, da);
+  line.push_back(u' ');
+  AppendIntText(line, cod);
+  SendMem(line);
+}
+
+void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
+                       int32_t cod) {
+  if (!detail::SolidDIsSent(r, h, cod)) return;
+  std::u16string& line = detail::StartRecord(u"se ");
+  AppendRoundSolid(line, x, y, r, h, ka, sa, da);
+  line.push_back(u' ');
+  AppendIntText(line, cod);
+  SendMem(line);
+}
+
+void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
+                       double ri) {
+  if (!detail::RingIsSent(r, h, ri)) return;
+  std::u16string& line = detail::StartRecord(u"so ");
+  AppendRoundSolid(line, x, y, r, h, ka, sa, da);
+  line.push_back(u' ');
+  AppendFloatText(line, ri);
+  SendMem(line);
+}
+
+void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
+                       double ri) {
+  if (!detail::RingIsSent(r, h, ri)) return;
+  std::u16string& line = detail::StartRecord(u"sg ");
+  AppendRoundSolid(line, x, y, r, h, ka, sa, da);
+  line.push_back(u' ');
+  AppendFloatText(line, ri);
+  SendMem(line);
+}
+
+}  // namespace tomarigi
