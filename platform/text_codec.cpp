@@ -1,13 +1,42 @@
 // UTF-8 and UTF-16 conversion, byte-order-mark detection and line splitting.
 #include "platform/text_codec.hpp"
 
+#include <utility>
+
 #include "platform/platform.hpp"
 
 namespace tomarigi::platform {
 
 namespace {
+
 constexpr char16_t kReplacement = 0xFFFD;
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LEMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BEMark = "\xFE\xFF";
+constexpr std::string_view kLineEnd = "\r\n";
+
+bool StartsWith(std::string_view bytes, std::string_view mark) {
+  return bytes.substr(0, mark.size()) == mark;
 }
+
+// Widens bytes that are all below 0x80; false (out untouched) when one is not.
+bool WidenAscii(std::string_view bytes, std::u16string& out) {
+  for (const char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  out.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+// End of the line that starts at pos: the first CR or LF, or the end of the bytes.
+std::size_t LineEnd(std::string_view bytes, std::size_t pos) {
+  const char* const data = bytes.data();
+  const std::size_t n = bytes.size();
+  while (pos < n && data[pos] != '\r' && data[pos] != '\n') ++pos;
+  return pos;
+}
+
+}  // namespace
 
 void Utf8ToUtf16(std::string_view bytes, std::u16string& out) {
   out.clear();
@@ -92,6 +121,87 @@ void Utf16ToUtf8(std::u16string_view text, std::string& out) {
       out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
   }
+}
+
+TextLineReader::TextLineReader(std::string bytes) : bytes_(std::move(bytes)) {
+  if (StartsWith(bytes_, kUtf8Mark)) {
+    encoding_ = TextEncoding::Utf8;
+    pos_ = kUtf8Mark.size();
+  } else if (StartsWith(bytes_, kUtf16LEMark)) {
+    encoding_ = TextEncoding::Utf16LE;
+    pos_ = kUtf16LEMark.size();
+  } else if (StartsWith(bytes_, kUtf16BEMark)) {
+    encoding_ = TextEncoding::Utf16BE;
+    pos_ = kUtf16BEMark.size();
+  }
+}
+
+bool TextLineReader::NextLine(std::u16string& line) {
+  const std::size_t n = bytes_.size();
+  if (pos_ >= n) return false;
+  if (encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE) {
+    // Code units straight from the bytes; a last odd byte is unreadable.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data());
+    const int high = encoding_ == TextEncoding::Utf16LE ? 1 : 0;
+    line.clear();
+    while (pos_ < n) {
+      if (pos_ + 1 >= n) {
+        line.push_back(kReplacement);
+        pos_ = n;
+        return true;
+      }
+      const auto unit = static_cast<char16_t>((p[pos_ + high] << 8) | p[pos_ + 1 - high]);
+      pos_ += 2;
+      if (unit == u'\n') return true;
+      if (unit == u'\r') {
+        if (pos_ + 1 < n && ((p[pos_ + high] << 8) | p[pos_ + 1 - high]) == u'\n') pos_ += 2;
+        return true;
+      }
+      line.push_back(unit);
+    }
+    return true;
+  }
+  const std::string_view all(bytes_);
+  const std::size_t end = LineEnd(all, pos_);
+  const std::string_view bytes = all.substr(pos_, end - pos_);
+  if (!WidenAscii(bytes, line)) {
+    if (encoding_ == TextEncoding::Utf8) {
+      Utf8ToUtf16(bytes, line);
+    } else {
+      AnsiToUtf16(bytes, line);
+    }
+  }
+  pos_ = end;
+  if (pos_ < n) pos_ += (bytes_[pos_] == '\r' && pos_ + 1 < n && bytes_[pos_ + 1] == '\n') ? 2 : 1;
+  return true;
+}
+
+bool ReadTextLines(const std::u16string& path, std::vector<std::u16string>& lines) {
+  lines.clear();
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return false;
+  TextLineReader reader(std::move(bytes));
+  std::u16string line;
+  while (reader.NextLine(line)) lines.push_back(line);
+  return true;
+}
+
+bool WriteTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,
+                    bool utf8WithMark) {
+  std::string bytes;
+  if (utf8WithMark) bytes.append(kUtf8Mark);
+  std::string encoded;
+  for (const auto& line : lines) {
+    if (utf8WithMark) {
+      Utf16ToUtf8(line, encoded);
+    } else {
+      Utf16ToAnsi(line, encoded);
+    }
+    bytes.append(encoded);
+    bytes.append(kLineEnd);
+  }
+  FileReplacer file(path);
+  return file.IsOpen() && file.Write(bytes) && file.Commit();
 }
 
 }  // namespace tomarigi::platform

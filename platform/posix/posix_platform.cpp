@@ -1,1 +1,418 @@
-// Placeholder until this part is built.
+// The POSIX side of the platform layer: paths as UTF-8 bytes, files through file descriptors,
+// the ANSI code page through the C library's iconv, and SIGINT/SIGTERM standing in for Escape.
+#include <fcntl.h>
+#include <iconv.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <csignal>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+#include "platform/text_codec.hpp"
+
+namespace tomarigi::platform {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+constexpr char kUnmappable = '?';
+// The code page the host writes when it writes no mark.
+constexpr const char* kDefaultCodePage = "CP932";
+constexpr const char* kCodePageVariable = "TOMARIGI_CODEPAGE";
+constexpr const char* kUtf16Native =
+    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+// Attempts at a fresh temporary name before FileReplacer gives up.
+constexpr int kTempNameAttempts = 100;
+
+std::string PathBytes(std::u16string_view path) {
+  std::string out;
+  Utf16ToUtf8(path, out);
+  return out;
+}
+
+std::u16string PathText(std::string_view bytes) {
+  std::u16string out;
+  Utf8ToUtf16(bytes, out);
+  return out;
+}
+
+// --- ANSI code page -------------------------------------------------------------------------
+
+// The two iconv descriptors of the code page, opened once for the whole run.
+class CodePage {
+ public:
+  CodePage() {
+    if (const char* name = std::getenv(kCodePageVariable); name != nullptr && *name != '\0') {
+      Open(name);
+    }
+    if (!IsOpen()) Open(kDefaultCodePage);
+    asciiCompatible_ = IsOpen() && CheckAsciiCompatible();
+  }
+  ~CodePage() { Close(); }
+  CodePage(const CodePage&) = delete;
+  CodePage& operator=(const CodePage&) = delete;
+
+  bool IsOpen() const { return toWide_ != kNoDescriptor && fromWide_ != kNoDescriptor; }
+  bool AsciiCompatible() const { return asciiCompatible_; }
+
+  void Decode(std::string_view bytes, std::u16string& out) {
+    iconv(toWide_, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char16_t chunk[kChunkUnits];
+    while (inLeft > 0) {
+      char* outPtr = reinterpret_cast<char*>(chunk);
+      std::size_t outLeft = sizeof chunk;
+      const std::size_t done = iconv(toWide_, &in, &inLeft, &outPtr, &outLeft);
+      const int error = errno;
+      out.append(chunk, static_cast<std::size_t>(reinterpret_cast<char16_t*>(outPtr) - chunk));
+      if (done != static_cast<std::size_t>(-1)) break;
+      if (error == E2BIG) continue;
+      // An invalid or truncated sequence: one replacement, then go on after its first byte.
+      out.push_back(kReplacement);
+      ++in;
+      --inLeft;
+      iconv(toWide_, nullptr, nullptr, nullptr, nullptr);
+    }
+    char* outPtr = reinterpret_cast<char*>(chunk);
+    std::size_t outLeft = sizeof chunk;
+    iconv(toWide_, nullptr, nullptr, &outPtr, &outLeft);
+    out.append(chunk, static_cast<std::size_t>(reinterpret_cast<char16_t*>(outPtr) - chunk));
+  }
+
+  void Encode(std::u16string_view text, std::string& out) {
+    iconv(fromWide_, nullptr, nullptr, nullptr, nullptr);
+    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data()));
+    std::size_t inLeft = text.size() * sizeof(char16_t);
+    char chunk[kChunkUnits * 2];
+    while (inLeft >= sizeof(char16_t)) {
+      char* outPtr = chunk;
+      std::size_t outLeft = sizeof chunk;
+      const std::size_t done = iconv(fromWide_, &in, &inLeft, &outPtr, &outLeft);
+      const int error = errno;
+      out.append(chunk, static_cast<std::size_t>(outPtr - chunk));
+      if (done != static_cast<std::size_t>(-1)) break;
+      if (error == E2BIG) continue;
+      // A character the code page cannot hold (or a lone surrogate): one '?' per character,
+      // a surrogate pair being one character.
+      char16_t unit;
+      std::memcpy(&unit, in, sizeof unit);
+      std::size_t skip = 1;
+      if (unit >= 0xD800 && unit <= 0xDBFF && inLeft >= 2 * sizeof(char16_t)) {
+        char16_t next;
+        std::memcpy(&next, in + sizeof(char16_t), sizeof next);
+        if (next >= 0xDC00 && next <= 0xDFFF) skip = 2;
+      }
+      AppendUnmappable(out);
+      in += skip * sizeof(char16_t);
+      inLeft -= skip * sizeof(char16_t);
+    }
+    char* outPtr = chunk;
+    std::size_t outLeft = sizeof chunk;
+    iconv(fromWide_, nullptr, nullptr, &outPtr, &outLeft);
+    out.append(chunk, static_cast<std::size_t>(outPtr - chunk));
+  }
+
+ private:
+  static constexpr std::size_t kChunkUnits = 4096;
+  static inline const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
+
+  void Open(const char* name) {
+    Close();
+    toWide_ = iconv_open(kUtf16Native, name);
+    fromWide_ = iconv_open(name, kUtf16Native);
+    if (!IsOpen()) Close();
+  }
+
+  void Close() {
+    if (toWide_ != kNoDescriptor) iconv_close(toWide_);
+    if (fromWide_ != kNoDescriptor) iconv_close(fromWide_);
+    toWide_ = kNoDescriptor;
+    fromWide_ = kNoDescriptor;
+  }
+
+  // Whether the bytes 0 to 127 stand for U+0000 to U+007F both ways, so that ASCII text can
+  // skip iconv.
+  bool CheckAsciiCompatible() {
+    std::string bytes(128, '\0');
+    std::u16string wide(128, u'\0');
+    for (int i = 0; i < 128; ++i) {
+      bytes[static_cast<std::size_t>(i)] = static_cast<char>(i);
+      wide[static_cast<std::size_t>(i)] = static_cast<char16_t>(i);
+    }
+    std::u16string decoded;
+    Decode(bytes, decoded);
+    std::string encoded;
+    Encode(wide, encoded);
+    return decoded == wide && encoded == bytes;
+  }
+
+  // '?' in the code page (itself when the code page keeps ASCII).
+  void AppendUnmappable(std::string& out) {
+    if (unmappable_.empty()) {
+      unmappable_.push_back(kUnmappable);  // guards the recursion below
+      std::string encoded;
+      const char16_t question = u'?';
+      Encode(std::u16string_view(&question, 1), encoded);
+      unmappable_ = encoded;
+    }
+    out += unmappable_;
+  }
+
+  iconv_t toWide_ = kNoDescriptor;
+  iconv_t fromWide_ = kNoDescriptor;
+  bool asciiCompatible_ = false;
+  std::string unmappable_;
+};
+
+CodePage& TheCodePage() {
+  static CodePage codePage;
+  return codePage;
+}
+
+bool IsAscii(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool IsAscii(std::u16string_view text) {
+  for (const char16_t c : text) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+// --- Arguments and Escape -------------------------------------------------------------------
+
+std::vector<std::u16string>& Arguments() {
+  static std::vector<std::u16string> arguments;
+  return arguments;
+}
+
+volatile std::sig_atomic_t escapeSignalled = 0;
+
+// The first SIGINT or SIGTERM asks the run to stop like Escape does; a second one ends the
+// process the default way, so a run that does not stop can still be interrupted.
+extern "C" void OnStopSignal(int signalNumber) {
+  if (escapeSignalled != 0) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signalNumber, &fallback, nullptr);
+    raise(signalNumber);
+    return;
+  }
+  escapeSignalled = 1;
+}
+
+// Writes all of bytes to fd, going on after partial writes and interruptions.
+bool WriteAll(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, p, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) return false;
+    p += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+// --- Process --------------------------------------------------------------------------------
+
+std::u16string ExecutablePath() {
+  if (char* resolved = ::realpath("/proc/self/exe", nullptr); resolved != nullptr) {
+    std::u16string path = PathText(resolved);
+    std::free(resolved);
+    return path;
+  }
+  std::string link(PATH_MAX, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", link.data(), link.size());
+  if (n <= 0) return {};
+  link.resize(static_cast<std::size_t>(n));
+  return PathText(link);
+}
+
+char16_t PathSeparator() { return u'/'; }
+
+void SetArguments(int argc, const char16_t* const* argv) {
+  auto& arguments = Arguments();
+  arguments.clear();
+  for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i] != nullptr ? argv[i] : u"");
+}
+
+std::optional<std::u16string> FirstArgument() {
+  const auto& arguments = Arguments();
+  if (arguments.size() < 2) return std::nullopt;
+  return arguments[1];
+}
+
+// --- Files ----------------------------------------------------------------------------------
+
+bool IsExistingFile(const std::u16string& path) {
+  if (path.empty()) return false;
+  struct stat info {};
+  if (::stat(PathBytes(path).c_str(), &info) != 0) return false;  // follows links
+  return !S_ISDIR(info.st_mode);
+}
+
+bool DeleteFileAt(const std::u16string& path) {
+  if (path.empty()) return false;
+  return ::unlink(PathBytes(path).c_str()) == 0;
+}
+
+bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
+  bytes.clear();
+  if (path.empty()) return false;
+  const int fd = ::open(PathBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  // One byte beyond the expected size, so the read that meets the end needs no growth.
+  constexpr std::size_t kBlock = 1 << 16;
+  const std::size_t expected =
+      S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+  bytes.resize(expected + 1);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(bytes.size() + std::max(kBlock, bytes.size() / 2));
+    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  bytes.resize(used);
+  ::close(fd);
+  return true;
+}
+
+FileReplacer::FileReplacer(const std::u16string& target) : target_(target) {
+  if (target.empty()) return;
+  const std::string targetBytes = PathBytes(target);
+  const std::size_t slash = targetBytes.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : targetBytes.substr(0, slash + 1);
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    const std::string name = folder + ".tomarigi-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(counter++) + ".tmp";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      handle_ = fd;
+      temp_ = PathText(name);
+      return;
+    }
+    if (errno != EEXIST) return;
+  }
+}
+
+FileReplacer::~FileReplacer() {
+  if (handle_ != kNoHandle) ::close(static_cast<int>(handle_));
+  if (!temp_.empty()) ::unlink(PathBytes(temp_).c_str());
+}
+
+bool FileReplacer::Write(std::string_view bytes) {
+  if (handle_ == kNoHandle || failed_) return false;
+  if (!WriteAll(static_cast<int>(handle_), bytes)) failed_ = true;
+  return !failed_;
+}
+
+bool FileReplacer::Commit() {
+  if (handle_ == kNoHandle) return false;
+  const int fd = static_cast<int>(handle_);
+  handle_ = kNoHandle;
+  // A failed close may mean lost data: the target is not replaced then.
+  if (::close(fd) != 0) failed_ = true;
+  if (failed_) return false;  // the destructor removes the temporary file
+  if (::rename(PathBytes(temp_).c_str(), PathBytes(target_).c_str()) != 0) {
+    failed_ = true;
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+// --- ANSI code page -------------------------------------------------------------------------
+
+void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
+  out.clear();
+  CodePage& codePage = TheCodePage();
+  if (IsAscii(bytes) && codePage.AsciiCompatible()) {
+    out.assign(bytes.begin(), bytes.end());
+    return;
+  }
+  if (!codePage.IsOpen()) {
+    // No converter at all: keep ASCII, mark everything else as unreadable.
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      out.push_back(b < 0x80 ? static_cast<char16_t>(b) : kReplacement);
+    }
+    return;
+  }
+  codePage.Decode(bytes, out);
+}
+
+void Utf16ToAnsi(std::u16string_view text, std::string& out) {
+  out.clear();
+  CodePage& codePage = TheCodePage();
+  if (IsAscii(text) && codePage.AsciiCompatible()) {
+    out.assign(text.begin(), text.end());
+    return;
+  }
+  if (!codePage.IsOpen()) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+        continue;
+      }
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+          text[i + 1] <= 0xDFFF) {
+        ++i;
+      }
+      out.push_back(kUnmappable);
+    }
+    return;
+  }
+  codePage.Encode(text, out);
+}
+
+// --- Escape ---------------------------------------------------------------------------------
+
+bool EscapeKeyDown() { return escapeSignalled != 0; }
+
+void WatchEscape() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace tomarigi::platform

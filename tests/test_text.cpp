@@ -1,0 +1,334 @@
+// Number conversions and text helpers: the forms every number takes in the exchange file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "geom/text.hpp"
+#include "support/test_support.hpp"
+
+namespace tomarigi {
+namespace {
+
+using test::U;
+
+struct IntCase {
+  const char* input;  // UTF-8
+  int32_t expected;
+};
+
+TEST(TextToInt, AcceptsAndRejectsPerRules) {
+  const std::vector<IntCase> cases = {
+      {"", 0},
+      {"  42", 42},
+      {"42 ", 0},
+      {"+7", 7},
+      {"-0", 0},
+      {"0", 0},
+      {"$1F", 31},
+      {"$f", 15},
+      {"0x10", 16},
+      {"0X10", 16},
+      {"x1A", 26},
+      {"X1a", 26},
+      {"-$10", -16},
+      {"+$10", 16},
+      {"-0x10", -16},
+      {"$", 0},
+      {"x", 0},
+      {"0x", 0},
+      {"$FFFFFFFF", -1},
+      {"$80000000", -2147483647 - 1},
+      {"$7FFFFFFF", 2147483647},
+      {"-$80000000", -2147483647 - 1},
+      {"-$FFFFFFFF", 1},
+      {"$100000000", 0},
+      {"$000000001", 1},
+      {"$0FFFFFFFF", -1},
+      {"$1FFFFFFFF", 0},
+      {"$G", 0},
+      {"$1 ", 0},
+      {"$-1", 0},
+      {"0x-1", 0},
+      {"00x10", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 0},
+      {"-2147483648", -2147483647 - 1},
+      {"-2147483649", 0},
+      {"4294967296", 0},
+      {"99999999999999999999", 0},
+      {"012", 12},
+      {"0000000000000000000012", 12},
+      {"1.5", 0},
+      {"\t5", 0},
+      {" \t5", 0},
+      {"- 5", 0},
+      {"+-5", 0},
+      {"-", 0},
+      {"+", 0},
+      {"   ", 0},
+      {"1e3", 0},
+      {"\xEF\xBC\x91", 0},         // full-width digit one
+      {"\xE3\x80\x80" "5", 0},     // ideographic space is not skipped
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextToInt(U(c.input)), c.expected) << "input \"" << c.input << "\"";
+  }
+}
+
+struct RealReadCase {
+  const char* input;
+  double expected;
+};
+
+TEST(TextToFloat, AcceptsAndRejectsPerRules) {
+  const std::vector<RealReadCase> cases = {
+      {"", 0.0},
+      {"12.5", 12.5},
+      {" -3", -3.0},
+      {"   +4", 4.0},
+      {"1E3", 1000.0},
+      {"1e+3", 1000.0},
+      {"2.5e-2", 0.025},
+      {"5.", 5.0},
+      {".5", 0.5},
+      {"+.5", 0.5},
+      {"-.5e1", -5.0},
+      {"5.e1", 50.0},
+      {"1E-5", 1e-5},
+      {"0.1", 0.1},
+      {"1,5", 0.0},
+      {"1e", 0.0},
+      {"1e+", 0.0},
+      {"1e-", 0.0},
+      {"e5", 0.0},
+      {".", 0.0},
+      {"-", 0.0},
+      {"-.", 0.0},
+      {".e1", 0.0},
+      {"12 ", 0.0},
+      {"\t1", 0.0},
+      {"\xE3\x80\x80" "1", 0.0},
+      {"- 1", 0.0},
+      {"1.2.3", 0.0},
+      {"1e5.0", 0.0},
+      {"0x10", 0.0},
+      {"inf", 0.0},
+      {"INF", 0.0},
+      {"nan", 0.0},
+      {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+      {"1e400", 0.0},   // overflow is malformed
+      {"-1e400", 0.0},
+      {"1e99999999999999999999", 0.0},
+      {"4e-324", std::numeric_limits<double>::denorm_min()},
+      {"2.2250738585072014e-308", std::numeric_limits<double>::min()},
+      {"0e99999999999999999999", 0.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextToFloat(U(c.input)), c.expected) << "input \"" << c.input << "\"";
+  }
+}
+
+TEST(TextToFloat, UnderflowRoundsToZeroKeepingSign) {
+  for (const char* input : {"1e-400", "0.000001e-320", "1e-99999999999999999999"}) {
+    const double value = TextToFloat(U(input));
+    EXPECT_EQ(value, 0.0) << input;
+    EXPECT_FALSE(std::signbit(value)) << input;
+  }
+  const double negative = TextToFloat(U("-1e-400"));
+  EXPECT_EQ(negative, 0.0);
+  EXPECT_TRUE(std::signbit(negative));
+}
+
+TEST(TextToFloat, LongTextsAreReadExactly) {
+  // Longer than any stack buffer: leading zeros, many digits, a compensating exponent.
+  const std::string zeros(1000, '0');
+  EXPECT_EQ(TextToFloat(U("0." + zeros + "1e1001")), 1.0);
+  EXPECT_EQ(TextToFloat(U("1" + zeros + "e-1000")), 1.0);
+  EXPECT_EQ(TextToFloat(U(zeros + "12.5")), 12.5);
+  EXPECT_EQ(TextToFloat(U("1" + zeros)), 0.0);  // 1e1000 overflows
+  EXPECT_EQ(TextToFloat(U("1" + zeros + " ")), 0.0);
+  // 0.1 followed by many digits still rounds correctly: 0.1000...0001 is nearest to 0.1.
+  EXPECT_EQ(TextToFloat(U("0.1" + zeros + "1")), 0.1);
+}
+
+struct RealWriteCase {
+  double value;
+  const char* expected;
+};
+
+TEST(FloatToText, GeneralFormatFifteenDigits) {
+  const std::vector<RealWriteCase> cases = {
+      {0.0, "0"},
+      {-0.0, "0"},
+      {2.0, "2"},
+      {-1.25, "-1.25"},
+      {0.1 + 0.2, "0.3"},
+      {1234.5, "1234.5"},
+      {1e20, "1E20"},
+      {-4.5e-6, "-4.5E-6"},
+      {1.5, "1.5"},
+      {-0.25, "-0.25"},
+      {100.0, "100"},
+      {0.0001, "0.0001"},
+      {-0.0001, "-0.0001"},
+      {0.000123, "0.000123"},
+      {0.00001, "1E-5"},
+      {1.5e-7, "1.5E-7"},
+      {123456789012345.0, "123456789012345"},
+      {999999999999999.0, "999999999999999"},
+      {100000000000000.0, "100000000000000"},
+      {1e15, "1E15"},
+      {1.5e15, "1.5E15"},
+      {123456789012345678.0, "1.23456789012346E17"},
+      {1.0 / 3.0, "0.333333333333333"},
+      {2.0 / 3.0, "0.666666666666667"},
+      {1.0000000000000002, "1"},
+      {0.1, "0.1"},
+      {12345.678, "12345.678"},
+      {1e-300, "1E-300"},
+      {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+      {std::numeric_limits<double>::max(), "1.79769313486232E308"},
+      {std::numeric_limits<double>::infinity(), "INF"},
+      {-std::numeric_limits<double>::infinity(), "-INF"},
+      {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FloatToText(c.value), U(c.expected)) << "expected " << c.expected;
+  }
+}
+
+TEST(FloatToText, AppendKeepsWhatIsThere) {
+  std::u16string out = u"cn0 ";
+  AppendFloatText(out, 2.5);
+  out.push_back(u' ');
+  AppendFloatText(out, 1e20);
+  out.push_back(u' ');
+  AppendIntText(out, -7);
+  EXPECT_EQ(out, u"cn0 2.5 1E20 -7");
+}
+
+TEST(FloatToText, ReadsBackWithinFifteenDigits) {
+  for (double value : {0.1, 1.0 / 3.0, -12345.6789, 6.02214076e23, 1.602e-19, 255.0}) {
+    const double back = TextToFloat(FloatToText(value));
+    EXPECT_NEAR(back, value, std::fabs(value) * 1e-14) << value;
+  }
+}
+
+TEST(IntToText, DecimalWithMinus) {
+  const std::vector<std::pair<int32_t, const char*>> cases = {
+      {0, "0"}, {7, "7"}, {-8, "-8"}, {120, "120"},
+      {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}};
+  for (const auto& [value, expected] : cases) {
+    EXPECT_EQ(IntToText(value), U(expected));
+    EXPECT_EQ(TextToInt(IntToText(value)), value);
+  }
+}
+
+TEST(TextHelpers, LengthAndCharAt) {
+  EXPECT_EQ(TextLength(u""), 0);
+  EXPECT_EQ(TextLength(U("a\xF0\x9F\x98\x80")), 3);  // a surrogate pair counts two
+  EXPECT_EQ(CharAt(u"abc", 0), u"a");
+  EXPECT_EQ(CharAt(u"abc", 2), u"c");
+  EXPECT_EQ(CharAt(u"abc", 3), u"");
+  EXPECT_EQ(CharAt(u"abc", -1), u"");
+}
+
+TEST(TextHelpers, TextPos) {
+  EXPECT_EQ(TextPos(u"lg", u"lg1"), 0);
+  EXPECT_EQ(TextPos(u"ln", u"hhp2ln"), 4);
+  EXPECT_EQ(TextPos(u"ci", u"hhp2ln"), -1);
+  EXPECT_EQ(TextPos(u"", u"abc"), -1);
+  EXPECT_EQ(TextPos(u"a", u""), -1);
+  EXPECT_EQ(TextPos(u"", u""), -1);
+  EXPECT_EQ(TextPos(u"abcd", u"abc"), -1);
+  EXPECT_EQ(TextPos(u"b", u"abab"), 1);
+}
+
+TEST(TextHelpers, TextFrom) {
+  EXPECT_EQ(TextFrom(u"hello", 0), u"hello");
+  EXPECT_EQ(TextFrom(u"hello", -3), u"hello");
+  EXPECT_EQ(TextFrom(u"hello", 2), u"llo");
+  EXPECT_EQ(TextFrom(u"hello", 4), u"o");
+  EXPECT_EQ(TextFrom(u"hello", 5), u"");
+  EXPECT_EQ(TextFrom(u"hello", 99), u"");
+  EXPECT_EQ(TextFrom(u"", 0), u"");
+}
+
+TEST(TextHelpers, TextMid) {
+  EXPECT_EQ(TextMid(u"hello", 1, 3), u"ell");
+  EXPECT_EQ(TextMid(u"hello", 3, 10), u"lo");
+  EXPECT_EQ(TextMid(u"hello", 5, 1), u"");
+  EXPECT_EQ(TextMid(u"hello", 9, 1), u"");
+  EXPECT_EQ(TextMid(u"hello", 1, 0), u"");
+  EXPECT_EQ(TextMid(u"hello", 1, -2), u"");
+  // A negative index starts at 0 without shortening the count.
+  EXPECT_EQ(TextMid(u"hello", -2, 3), u"hel");
+  EXPECT_EQ(TextMid(u"hello", 0, 2147483647), u"hello");
+}
+
+TEST(TextHelpers, StripBlanks) {
+  EXPECT_EQ(StripBlanks(U(" a\xE3\x80\x80" "b\tc ")), u"abc");
+  EXPECT_EQ(StripBlanks(u""), u"");
+  const std::u16string kept = {u'\x7F', u'!', 0x3001, 0xFF61};
+  EXPECT_EQ(StripBlanks(kept), kept);
+  const std::u16string controls = {u'\x00', u'\x01', u'\x1F', u'\r', u'\n', u'x'};
+  EXPECT_EQ(StripBlanks(controls), u"x");
+}
+
+TEST(TextHelpers, IsHalfWidthChar) {
+  const std::vector<std::pair<std::u16string, bool>> cases = {
+      {u"A", true},       {u"~", true},        {u" ", true},        {u"\x7F", false},
+      {u"\x1F", false},   {u"\t", false},      {u"", false},        {u"\uFF71", true},
+      {u"\uFF61", true},  {u"\uFF9F", true},   {u"\uFF60", false},  {u"\uFFA0", false},
+      {U("\xE3\x81\x82"), false},  // hiragana a
+      {u"~a", false},     // compared as a whole text: "~a" sorts after "~"
+      {u"}a", true},
+  };
+  for (const auto& [ch, expected] : cases) {
+    EXPECT_EQ(IsHalfWidthChar(ch), expected) << test::Utf8(ch);
+  }
+}
+
+TEST(TextHelpers, SurrogateKind) {
+  const std::u16string pair = U("\xF0\x9F\x98\x80");
+  ASSERT_EQ(pair.size(), 2u);
+  EXPECT_EQ(SurrogateKind(pair.substr(0, 1)), 1);
+  EXPECT_EQ(SurrogateKind(pair.substr(1, 1)), 2);
+  EXPECT_EQ(SurrogateKind(pair), 1);
+  EXPECT_EQ(SurrogateKind(u"A"), 0);
+  EXPECT_EQ(SurrogateKind(u""), 0);
+  EXPECT_EQ(SurrogateKind(u"\uD7FF"), 0);
+  EXPECT_EQ(SurrogateKind(u"\uE000"), 0);
+}
+
+TEST(ValueHelpers, MakeRGBAndSwapFloat) {
+  EXPECT_EQ(MakeRGB(255, 0, 0), 255);
+  EXPECT_EQ(MakeRGB(0, 0, 255), 16711680);
+  EXPECT_EQ(MakeRGB(0, 255, 0), 65280);
+  EXPECT_EQ(MakeRGB(192, 220, 192), 192 + 220 * 256 + 192 * 65536);
+  double a = 1.5;
+  double b = -2.0;
+  SwapFloat(a, b);
+  EXPECT_EQ(a, -2.0);
+  EXPECT_EQ(b, 1.5);
+}
+
+TEST(FileHelpers, FileFoundAndRemoveFile) {
+  test::ScratchDir dir;
+  const auto file = dir.Path() / "a.txt";
+  test::WriteBytes(file, "x");
+  const std::u16string name = U(file.string());
+  EXPECT_TRUE(FileFound(name));
+  EXPECT_FALSE(FileFound(U(dir.Path().string())));  // a directory is not a file
+  EXPECT_FALSE(FileFound(u""));
+  EXPECT_FALSE(RemoveFile(u""));
+  EXPECT_TRUE(RemoveFile(name));
+  EXPECT_FALSE(FileFound(name));
+  EXPECT_FALSE(RemoveFile(name));  // already gone
+}
+
+}  // namespace
+}  // namespace tomarigi
