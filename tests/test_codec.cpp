@@ -1,0 +1,281 @@
+// Text files at the boundary: marks, line endings, UTF-8, UTF-16 and the CP932 code page.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+#include "platform/text_codec.hpp"
+#include "support/test_support.hpp"
+
+namespace tomarigi::platform {
+namespace {
+
+using test::U;
+
+std::vector<std::u16string> AllLines(std::string bytes, TextEncoding* encoding = nullptr) {
+  TextLineReader reader(std::move(bytes));
+  if (encoding != nullptr) *encoding = reader.Encoding();
+  std::vector<std::u16string> lines;
+  std::u16string line = u"stale";
+  while (reader.NextLine(line)) lines.push_back(line);
+  return lines;
+}
+
+// ASCII text as UTF-16 bytes in the given byte order.
+std::string Utf16Bytes(std::u16string_view text, bool littleEndian) {
+  std::string out;
+  for (const char16_t c : text) {
+    const char high = static_cast<char>(c >> 8);
+    const char low = static_cast<char>(c & 0xFF);
+    out.push_back(littleEndian ? low : high);
+    out.push_back(littleEndian ? high : low);
+  }
+  return out;
+}
+
+struct LineCase {
+  const char* name;
+  std::u16string text;
+  std::vector<std::u16string> lines;
+};
+
+const std::vector<LineCase>& LineCases() {
+  static const std::vector<LineCase> cases = {
+      {"empty", u"", {}},
+      {"one line without ending", u"a", {u"a"}},
+      {"ending at CR LF", u"a\r\n", {u"a"}},
+      {"ending at lone LF", u"a\n", {u"a"}},
+      {"ending at lone CR", u"a\r", {u"a"}},
+      {"all three endings", u"a\rb\nc\r\nd", {u"a", u"b", u"c", u"d"}},
+      {"just a line break", u"\r\n", {u""}},
+      {"empty line between", u"a\n\nb", {u"a", u"", u"b"}},
+      {"CR then CR LF", u"a\r\r\n", {u"a", u""}},
+      {"LF then CR", u"a\n\r", {u"a", u""}},
+      {"blank line kept", u"  \r\nx", {u"  ", u"x"}},
+      {"tab and quote kept", u"cs 1 \"A\tB", {u"cs 1 \"A\tB"}},
+  };
+  return cases;
+}
+
+TEST(TextLineReader, LineEndingsInEveryEncoding) {
+  for (const auto& c : LineCases()) {
+    const std::string ascii(c.text.begin(), c.text.end());
+    TextEncoding encoding;
+    EXPECT_EQ(AllLines(ascii, &encoding), c.lines) << "ANSI: " << c.name;
+    EXPECT_EQ(encoding, TextEncoding::Ansi);
+    EXPECT_EQ(AllLines("\xEF\xBB\xBF" + ascii, &encoding), c.lines) << "UTF-8: " << c.name;
+    EXPECT_EQ(encoding, TextEncoding::Utf8);
+    EXPECT_EQ(AllLines("\xFF\xFE" + Utf16Bytes(c.text, true), &encoding), c.lines)
+        << "UTF-16LE: " << c.name;
+    EXPECT_EQ(encoding, TextEncoding::Utf16LE);
+    EXPECT_EQ(AllLines("\xFE\xFF" + Utf16Bytes(c.text, false), &encoding), c.lines)
+        << "UTF-16BE: " << c.name;
+    EXPECT_EQ(encoding, TextEncoding::Utf16BE);
+  }
+}
+
+TEST(TextLineReader, MarkAloneGivesNoLine) {
+  EXPECT_TRUE(AllLines("\xEF\xBB\xBF").empty());
+  EXPECT_TRUE(AllLines("\xFF\xFE").empty());
+  EXPECT_TRUE(AllLines("\xFE\xFF").empty());
+}
+
+TEST(TextLineReader, Utf8TextAndInvalidBytes) {
+  // "日本 ｱ" and a character outside the BMP, then invalid and truncated sequences.
+  const std::string bytes =
+      "\xEF\xBB\xBF\xE6\x97\xA5\xE6\x9C\xAC \xEF\xBD\xB1\xF0\x9F\x98\x80\r\n"
+      "a\xFF" "b\n"
+      "c\xE3\x81";
+  const std::vector<std::u16string> expected = {
+      u"\u65E5\u672C \uFF71\U0001F600", u"a\uFFFDb", u"c\uFFFD"};
+  EXPECT_EQ(AllLines(bytes), expected);
+}
+
+TEST(TextLineReader, Utf16KeepsPairsAndMarksOddByte) {
+  const std::u16string text = u"\u65E5\U0001F600\r\nx";
+  EXPECT_EQ(AllLines("\xFF\xFE" + Utf16Bytes(text, true)),
+            (std::vector<std::u16string>{u"\u65E5\U0001F600", u"x"}));
+  EXPECT_EQ(AllLines("\xFE\xFF" + Utf16Bytes(text, false)),
+            (std::vector<std::u16string>{u"\u65E5\U0001F600", u"x"}));
+  // A last byte without its partner is unreadable, not dropped silently.
+  EXPECT_EQ(AllLines("\xFF\xFE" + Utf16Bytes(u"ab", true) + "c"),
+            (std::vector<std::u16string>{u"ab\uFFFD"}));
+  // A UTF-16 unit whose low byte is 0x0D or 0x0A does not end a line.
+  EXPECT_EQ(AllLines("\xFE\xFF" + Utf16Bytes(u"\u0D0A\u0A0D", false)),
+            (std::vector<std::u16string>{u"\u0D0A\u0A0D"}));
+}
+
+// CP932 bytes of: 日本語, half-width ｱ, 0x5C, 0x7E, NEC special ①, IBM extension ⅰ and 髙,
+// full-width reverse solidus.
+constexpr const char* kCp932Bytes =
+    "\x93\xFA\x96\x7B\x8C\xEA\xB1\x5C\x7E\x87\x40\xFA\x40\xFB\xFC\x81\x5F";
+const std::u16string kCp932Text =
+    u"\u65E5\u672C\u8A9E\uFF71\\~\u2460\u2170\u9AD9\uFF3C";
+
+TEST(AnsiCodePage, Cp932DecodesAndRoundTrips) {
+  std::u16string text;
+  AnsiToUtf16(kCp932Bytes, text);
+  EXPECT_EQ(text, kCp932Text);
+  std::string bytes;
+  Utf16ToAnsi(text, bytes);
+  EXPECT_EQ(bytes, kCp932Bytes);
+}
+
+TEST(AnsiCodePage, AsciiPassesUnchanged) {
+  std::string ascii;
+  for (int c = 0; c < 128; ++c) ascii.push_back(static_cast<char>(c));
+  std::u16string text;
+  AnsiToUtf16(ascii, text);
+  ASSERT_EQ(text.size(), 128u);
+  for (int c = 0; c < 128; ++c) EXPECT_EQ(text[static_cast<std::size_t>(c)], c);
+  std::string back;
+  Utf16ToAnsi(text, back);
+  EXPECT_EQ(back, ascii);
+}
+
+TEST(AnsiCodePage, InvalidBytesBecomeReplacementOneByteAtATime) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string expected;
+  };
+  const std::vector<Case> cases = {
+      {"undefined single byte", "a\x80" "b", u"a\uFFFDb"},
+      {"lead byte with bad trail", "\x81\x20x", u"\uFFFD x"},
+      {"lead byte at the end", "a\x82", u"a\uFFFD"},
+      {"two undefined bytes", "\xFD\xFD", u"\uFFFD\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    std::u16string text;
+    AnsiToUtf16(c.bytes, text);
+    EXPECT_EQ(text, c.expected) << c.name;
+  }
+}
+
+TEST(AnsiCodePage, UnrepresentableBecomesOneQuestionMarkPerCharacter) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"surrogate pair", u"a\U0001F600b", "a?b"},
+      {"euro sign", u"\u20AC", "?"},
+      {"lone high surrogate", std::u16string{u'x', 0xD800, u'y'}, "x?y"},
+      {"lone low surrogate at end", std::u16string{u'x', 0xDC00}, "x?"},
+      {"mixed with Japanese", u"\u65E5\U0001F600\u672C", "\x93\xFA?\x96\x7B"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes;
+    Utf16ToAnsi(c.text, bytes);
+    EXPECT_EQ(bytes, c.expected) << c.name;
+  }
+}
+
+TEST(AnsiCodePage, LongTextCrossesConversionChunks) {
+  std::u16string text;
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) {
+    text += kCp932Text;
+    bytes += kCp932Bytes;
+  }
+  std::string encoded;
+  Utf16ToAnsi(text, encoded);
+  EXPECT_EQ(encoded, bytes);
+  std::u16string decoded;
+  AnsiToUtf16(bytes, decoded);
+  EXPECT_EQ(decoded, text);
+}
+
+// The code page is chosen once per process, so these run in a fresh one.
+TEST(AnsiCodePageDeathTest, VariableNamesAnotherCodePage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("TOMARIGI_CODEPAGE", "ISO-8859-1", 1);
+        std::string bytes;
+        Utf16ToAnsi(u"\u00E9\u65E5", bytes);
+        std::u16string text;
+        AnsiToUtf16("\xE9", text);
+        std::exit(bytes == "\xE9?" && text == u"\u00E9" ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(AnsiCodePageDeathTest, UnknownNameFallsBackToCp932) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("TOMARIGI_CODEPAGE", "NO-SUCH-CODE-PAGE", 1);
+        std::u16string text;
+        AnsiToUtf16(kCp932Bytes, text);
+        std::exit(text == kCp932Text ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(TextLineReader, AnsiFileInCp932) {
+  const std::string bytes = std::string(kCp932Bytes) + "\r\nhp1 1 2\r\n";
+  EXPECT_EQ(AllLines(bytes), (std::vector<std::u16string>{kCp932Text, u"hp1 1 2"}));
+}
+
+TEST(TextFiles, WriteUtf8WithMarkAndReadBack) {
+  test::ScratchDir dir;
+  const std::u16string path = U((dir.Path() / "pos.dat").string());
+  ASSERT_TRUE(WriteTextLines(path, {u"120", u"-8"}, true));
+  EXPECT_EQ(test::ReadBytes(dir.Path() / "pos.dat"), "\xEF\xBB\xBF" "120\r\n-8\r\n");
+  std::vector<std::u16string> lines = {u"stale"};
+  ASSERT_TRUE(ReadTextLines(path, lines));
+  EXPECT_EQ(lines, (std::vector<std::u16string>{u"120", u"-8"}));
+}
+
+TEST(TextFiles, WriteAnsiWithoutMark) {
+  test::ScratchDir dir;
+  const auto file = dir.Path() / "JWC_TEMP.TXT";
+  ASSERT_TRUE(WriteTextLines(U(file.string()), {u"hd", kCp932Text, u""}, false));
+  EXPECT_EQ(test::ReadBytes(file), "hd\r\n" + std::string(kCp932Bytes) + "\r\n\r\n");
+}
+
+TEST(TextFiles, NoLinesGiveMarkOrNothing) {
+  test::ScratchDir dir;
+  const auto utf8 = dir.Path() / "a.txt";
+  const auto ansi = dir.Path() / "b.txt";
+  ASSERT_TRUE(WriteTextLines(U(utf8.string()), {}, true));
+  ASSERT_TRUE(WriteTextLines(U(ansi.string()), {}, false));
+  EXPECT_EQ(test::ReadBytes(utf8), "\xEF\xBB\xBF");
+  EXPECT_EQ(test::ReadBytes(ansi), "");
+}
+
+TEST(TextFiles, WriteReplacesExistingFile) {
+  test::ScratchDir dir;
+  const auto file = dir.Path() / "pos.dat";
+  test::WriteBytes(file, "old contents that are longer\r\n");
+  ASSERT_TRUE(WriteTextLines(U(file.string()), {u"1"}, false));
+  EXPECT_EQ(test::ReadBytes(file), "1\r\n");
+}
+
+TEST(TextFiles, MissingFolderOrFileFails) {
+  test::ScratchDir dir;
+  const auto missing = dir.Path() / "no-such-folder" / "pos.dat";
+  EXPECT_FALSE(WriteTextLines(U(missing.string()), {u"1"}, true));
+  EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
+  std::vector<std::u16string> lines = {u"stale"};
+  EXPECT_FALSE(ReadTextLines(U((dir.Path() / "absent.txt").string()), lines));
+  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(TextFiles, ReadsEmptyFileAsNoLine) {
+  test::ScratchDir dir;
+  const auto file = dir.Path() / "empty.txt";
+  test::WriteBytes(file, "");
+  std::vector<std::u16string> lines = {u"stale"};
+  ASSERT_TRUE(ReadTextLines(U(file.string()), lines));
+  EXPECT_TRUE(lines.empty());
+}
+
+}  // namespace
+}  // namespace tomarigi::platform
