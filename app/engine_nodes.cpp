@@ -1,1 +1,276 @@
-// Placeholder until this part is built.
+// The nodes of the picked curve: where it meets the other lines, circles and arcs, in order
+// along it, and the stretch between two neighbouring nodes that holds the foot.
+#include <cmath>
+#include <utility>
+
+#include "app/engine_detail.hpp"
+#include "app/unit1.hpp"
+#include "geom/angles.hpp"
+#include "geom/ellipse_cross.hpp"
+#include "geom/intersect.hpp"
+#include "geom/tolerances.hpp"
+
+namespace tomarigi {
+namespace {
+
+constexpr double kRadiansPerHalfTurn = kPi;
+// The node list grows by this many entries at a time.
+constexpr int32_t kNodeBlock = 100;
+
+double ToRadians(double degrees) { return degrees / 180.0 * kRadiansPerHalfTurn; }
+
+// ea - sa in degrees, plus 360 when negative.
+double SweepDeg(double sa, double ea) {
+  double sweep = ea - sa;
+  if (sweep < 0.0) sweep += 360.0;
+  return sweep;
+}
+
+// Start angle for the circle routines, which measure directions from the x axis: a circular
+// arc's angles count from its tilt.
+double CircleStartRadians(double sa, double ka) { return ToRadians(NormalizeDeg(sa + ka)); }
+
+// An angle counted from the start: a value within tolerance of 0 is 0, a negative one turns once.
+double FromStart(double angle, double start) {
+  double d = angle - start;
+  if (SameReal(d, 0.0)) {
+    d = 0.0;
+  } else if (d < 0.0) {
+    d += 360.0;
+  }
+  return d;
+}
+
+struct LineShape {
+  double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+};
+
+// The entity at entry as a line or a curve; false for kinds other than 1, 2 and 3.
+bool LoadShape(const TJGdata& jg, const TJwwEntNo& entry, bool& isLine, LineShape& line,
+               TCurve& curve) {
+  const auto no = static_cast<std::size_t>(entry.no);
+  switch (entry.yn) {
+    case kKindLine: {
+      const TJwwEntLine& l = jg.EntLine[no];
+      isLine = true;
+      line = {l.x1, l.y1, l.x2, l.y2};
+      return true;
+    }
+    case kKindCircle:
+      isLine = false;
+      curve = detail::CurveOfCircle(jg.EntCirc[no]);
+      return true;
+    case kKindArc:
+      isLine = false;
+      curve = detail::CurveOfArc(jg.EntArc[no]);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+namespace detail {
+
+TCurve CurveOfCircle(const TJwwEntCircle& circle) {
+  return TCurve{circle.cx, circle.cy, circle.cr, 1.0, 0.0, 360.0, 0.0};
+}
+
+TCurve CurveOfArc(const TJwwEntArc& arc) {
+  TCurve c{arc.cx, arc.cy, arc.cr, arc.he, NormalizeDeg(arc.sa), NormalizeDeg(arc.ea),
+           NormalizeDeg(arc.ka)};
+  if (SameReal(c.ea, c.sa) || SameReal(std::fabs(c.ea - c.sa), 360.0)) {
+    c.sa = 0.0;
+    c.ea = 360.0;
+  }
+  return c;
+}
+
+}  // namespace detail
+
+int32_t TForm1::CrossLineWithCurve(double& ox1, double& oy1, double lx1, double ly1, double lx2,
+                                   double ly2, double cx, double cy, double r, double he,
+                                   double sa, double ea, double ka, double& ox2, double& oy2) {
+  const double start = ToRadians(sa);
+  const double sweep = ToRadians(SweepDeg(sa, ea));
+  const double tilt = ToRadians(ka);
+  if (SameReal(he, 1.0)) {
+    return SegmentArcCross(lx1, ly1, lx2, ly2, cx, cy, r, CircleStartRadians(sa, ka), sweep, ox1,
+                           oy1, ox2, oy2);
+  }
+  double px[2] = {0.0, 0.0}, py[2] = {0.0, 0.0};
+  const int n = LineEllipseCross(lx1, ly1, lx2, ly2, cx, cy, r, he, tilt, px[0], py[0], px[1],
+                                 py[1]);
+  int32_t count = 0;
+  for (int k = 0; k < n && k < 2; ++k) {
+    if (PointOnSegment(lx1, ly1, lx2, ly2, px[k], py[k]) > 0 &&
+        AngleInSweep(EllipseParamAngle(px[k], py[k], cx, cy, r, he, tilt), start, sweep)) {
+      if (count == 0) {
+        ox1 = px[k];
+        oy1 = py[k];
+      } else {
+        ox2 = px[k];
+        oy2 = py[k];
+      }
+      ++count;
+    }
+  }
+  return count;
+}
+
+int32_t TForm1::CrossCurves(double& ox1, double& oy1, const TCurve& A, const TCurve& B,
+                            double& ox2, double& oy2, double& ox3, double& oy3, double& ox4,
+                            double& oy4) {
+  const double startA = ToRadians(A.sa), sweepA = ToRadians(SweepDeg(A.sa, A.ea));
+  const double tiltA = ToRadians(A.ka);
+  const double startB = ToRadians(B.sa), sweepB = ToRadians(SweepDeg(B.sa, B.ea));
+  const double tiltB = ToRadians(B.ka);
+  ox1 = oy1 = ox2 = oy2 = ox3 = oy3 = ox4 = oy4 = 0.0;
+  if (SameReal(A.he, 1.0) && SameReal(B.he, 1.0)) {
+    return ArcArcCross(A.cx, A.cy, A.r, CircleStartRadians(A.sa, A.ka), sweepA, B.cx, B.cy, B.r,
+                       CircleStartRadians(B.sa, B.ka), sweepB, ox1, oy1, ox2, oy2);
+  }
+  double px[4] = {}, py[4] = {};
+  const int n = EllipseEllipseCross(A.cx, A.cy, A.r, A.he, tiltA, B.cx, B.cy, B.r, B.he, tiltB,
+                                    px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]);
+  double* outX[4] = {&ox1, &ox2, &ox3, &ox4};
+  double* outY[4] = {&oy1, &oy2, &oy3, &oy4};
+  int32_t count = 0;
+  for (int k = 0; k < n && k < 4; ++k) {
+    if (AngleInSweep(EllipseParamAngle(px[k], py[k], A.cx, A.cy, A.r, A.he, tiltA), startA,
+                     sweepA) &&
+        AngleInSweep(EllipseParamAngle(px[k], py[k], B.cx, B.cy, B.r, B.he, tiltB), startB,
+                     sweepB)) {
+      *outX[count] = px[k];
+      *outY[count] = py[k];
+      ++count;
+    }
+  }
+  return count;
+}
+
+void TForm1::AddNode(int32_t& count, double x, double y) {
+  for (int32_t i = 0; i < count; ++i) {
+    const T1pField& node = cp[static_cast<std::size_t>(i)];
+    if (SamePoint(node.x, node.y, x, y)) return;
+  }
+  ++count;
+  if (count % kNodeBlock == 1) cp.resize(static_cast<std::size_t>(count + kNodeBlock - 1));
+  T1pField& node = cp[static_cast<std::size_t>(count - 1)];
+  node.x = x;
+  node.y = y;
+}
+
+int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx, double fy) {
+  int32_t result = -2;
+  if (!JG || index < 0) return result;
+  bool pickedIsLine = false;
+  LineShape pl;
+  TCurve pc;
+  if (!LoadShape(*JG, TJwwEntNo{kind, index}, pickedIsLine, pl, pc)) return result;
+
+  cn = 0;
+  std::vector<int32_t> candidates;
+  detail::EngineIndex* engineIndex = detail::ActiveIndex(*this);
+  if (engineIndex) engineIndex->NodeCandidates(pos, candidates);
+  const int32_t passLength = engineIndex ? static_cast<int32_t>(candidates.size()) : JG->EntN;
+  for (int32_t k = 0; k < passLength; ++k) {
+    const int32_t i = engineIndex ? candidates[static_cast<std::size_t>(k)] : k;
+    if (i == pos) continue;
+    bool otherIsLine = false;
+    LineShape ol;
+    TCurve oc;
+    if (!LoadShape(*JG, JG->EntNo[static_cast<std::size_t>(i)], otherIsLine, ol, oc)) continue;
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0, x3 = 0.0, y3 = 0.0, x4 = 0.0, y4 = 0.0;
+    if (pickedIsLine && otherIsLine) {
+      if (SegmentCross(ol.x1, ol.y1, ol.x2, ol.y2, pl.x1, pl.y1, pl.x2, pl.y2, x1, y1) == 1) {
+        AddNode(cn, x1, y1);
+      }
+    } else if (pickedIsLine || otherIsLine) {
+      const LineShape& seg = pickedIsLine ? pl : ol;
+      const TCurve& c = pickedIsLine ? oc : pc;
+      const int32_t n = CrossLineWithCurve(x1, y1, seg.x1, seg.y1, seg.x2, seg.y2, c.cx, c.cy,
+                                           c.r, c.he, c.sa, c.ea, c.ka, x2, y2);
+      if (n >= 1) AddNode(cn, x1, y1);
+      if (n == 2) AddNode(cn, x2, y2);
+    } else {
+      const int32_t n = CrossCurves(x1, y1, pc, oc, x2, y2, x3, y3, x4, y4);
+      if (n >= 1) AddNode(cn, x1, y1);
+      if (n >= 2) AddNode(cn, x2, y2);
+      if (n >= 3) AddNode(cn, x3, y3);
+      if (n == 4) AddNode(cn, x4, y4);
+    }
+  }
+
+  ch.resize(static_cast<std::size_t>(cn + 2));
+  if (pickedIsLine) {
+    const double dir = VectorAngle(pl.x2 - pl.x1, pl.y2 - pl.y1);
+    for (int32_t i = 0; i < cn; ++i) {
+      const T1pField& node = cp[static_cast<std::size_t>(i)];
+      T1paField& o = ch[static_cast<std::size_t>(i)];
+      RotatePoint(node.x, node.y, pl.x1, pl.y1, -dir, o.x, o.y);
+    }
+    // Selection sort by the distance along the line; equal values keep their order.
+    for (int32_t i = 0; i + 1 < cn; ++i) {
+      int32_t smallest = i;
+      for (int32_t j = i + 1; j < cn; ++j) {
+        if (ch[static_cast<std::size_t>(j)].x < ch[static_cast<std::size_t>(smallest)].x) {
+          smallest = j;
+        }
+      }
+      if (smallest != i) {
+        T1paField& a = ch[static_cast<std::size_t>(i)];
+        T1paField& b = ch[static_cast<std::size_t>(smallest)];
+        std::swap(a.x, b.x);
+        std::swap(a.y, b.y);
+      }
+    }
+    double u = 0.0, v = 0.0;
+    RotatePoint(fx, fy, pl.x1, pl.y1, -dir, u, v);
+    // A foot exactly on a node lies in the stretch after it.
+    for (int32_t i = 0; i < cn; ++i) {
+      if (u < ch[static_cast<std::size_t>(i)].x) return i - 1;
+    }
+    return cn - 1;
+  }
+
+  T1paField& first = ch[0];
+  EllipsePointDeg(pc.cx, pc.cy, pc.r, pc.he, pc.ka, pc.sa, first.x, first.y);
+  first.a = 0.0;
+  for (int32_t i = 0; i < cn; ++i) {
+    const T1pField& node = cp[static_cast<std::size_t>(i)];
+    T1paField& o = ch[static_cast<std::size_t>(i + 1)];
+    o.x = node.x;
+    o.y = node.y;
+    o.a = FromStart(EllipseParamAngleDeg(node.x, node.y, pc.cx, pc.cy, pc.r, pc.he, pc.ka),
+                    pc.sa);
+  }
+  T1paField& last = ch[static_cast<std::size_t>(cn + 1)];
+  EllipsePointDeg(pc.cx, pc.cy, pc.r, pc.he, pc.ka, pc.ea, last.x, last.y);
+  last.a = FromStart(pc.ea, pc.sa);
+  // Selection sort by the angle from the start; a node on the start sorts after the start.
+  for (int32_t i = 0; i <= cn; ++i) {
+    int32_t smallest = i;
+    for (int32_t j = i + 1; j <= cn + 1; ++j) {
+      if (ch[static_cast<std::size_t>(j)].a < ch[static_cast<std::size_t>(smallest)].a) {
+        smallest = j;
+      }
+    }
+    if (smallest != i) {
+      T1paField& a = ch[static_cast<std::size_t>(i)];
+      T1paField& b = ch[static_cast<std::size_t>(smallest)];
+      std::swap(a.x, b.x);
+      std::swap(a.y, b.y);
+      std::swap(a.a, b.a);
+    }
+  }
+  const double t =
+      FromStart(EllipseParamAngleDeg(fx, fy, pc.cx, pc.cy, pc.r, pc.he, pc.ka), pc.sa);
+  for (int32_t i = 1; i <= cn + 1; ++i) {
+    if (ch[static_cast<std::size_t>(i)].a - kEps > t) return i - 1;
+  }
+  return cn;
+}
+
+}  // namespace tomarigi

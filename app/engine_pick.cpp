@@ -1,1 +1,87 @@
-// Placeholder until this part is built.
+// The pick: the line, circle or arc nearest to an indicated point, and the foot on it.
+#include <cmath>
+
+#include "app/engine_detail.hpp"
+#include "app/unit1.hpp"
+#include "geom/angles.hpp"
+#include "geom/intersect.hpp"
+#include "geom/tolerances.hpp"
+
+namespace tomarigi {
+namespace {
+
+// A candidate must be nearer than this.
+constexpr double kPickFar = 99999999.0;
+
+}  // namespace
+
+namespace detail {
+
+bool PickTest(const TJGdata& jg, const TJwwEntNo& entry, double x, double y, double& dist,
+              double& fx, double& fy) {
+  const auto no = static_cast<std::size_t>(entry.no);
+  switch (entry.yn) {
+    case kKindLine: {
+      const TJwwEntLine& line = jg.EntLine[no];
+      if (std::fabs(line.x2 - line.x1) < kEps && std::fabs(line.y2 - line.y1) < kEps) {
+        return false;
+      }
+      // A foot beyond either end never picks the line, however near that end is.
+      return FootOnSegment(line.x1, line.y1, line.x2, line.y2, x, y, fx, fy, dist) > 0;
+    }
+    case kKindCircle: {
+      const TJwwEntCircle& circle = jg.EntCirc[no];
+      if (circle.cr <= kEps) return false;
+      double t = 0.0;
+      dist = NearestOnEllipse(x, y, circle.cx, circle.cy, circle.cr, 1.0, 0.0, fx, fy, t);
+      return true;
+    }
+    case kKindArc: {
+      const TJwwEntArc& arc = jg.EntArc[no];
+      if (arc.cr <= kEps || std::fabs(arc.he) <= kEps) return false;
+      double t = 0.0;
+      dist = NearestOnEllipseDeg(x, y, arc.cx, arc.cy, arc.cr, arc.he, arc.ka, fx, fy, t);
+      double sa = NormalizeDeg(arc.sa);
+      double ea = NormalizeDeg(arc.ea);
+      if (SameReal(sa, ea) || SameReal(std::fabs(ea - sa), 360.0)) {
+        sa = 0.0;
+        ea = 360.0;
+      }
+      return AngleInArc(t, sa, ea);
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace detail
+
+int32_t TForm1::PickNearestEntity(int32_t& kind, int32_t& index, double x, double y, double& fx,
+                                  double& fy) {
+  kind = 0;
+  index = -1;
+  fx = 0.0;
+  fy = 0.0;
+  if (!JG) return -1;
+  if (detail::EngineIndex* engineIndex = detail::ActiveIndex(*this)) {
+    return engineIndex->Pick(x, y, kind, index, fx, fy);
+  }
+  int32_t result = -1;
+  double best = kPickFar;
+  for (int32_t i = 0; i < JG->EntN; ++i) {
+    const TJwwEntNo& entry = JG->EntNo[static_cast<std::size_t>(i)];
+    double dist = 0.0, footX = 0.0, footY = 0.0;
+    // Strictly nearer only: on a tie the entity earlier in EntNo keeps the pick.
+    if (detail::PickTest(*JG, entry, x, y, dist, footX, footY) && dist < best) {
+      kind = entry.yn;
+      index = entry.no;
+      best = dist;
+      fx = footX;
+      fy = footY;
+      result = i;
+    }
+  }
+  return result;
+}
+
+}  // namespace tomarigi

@@ -1,1 +1,378 @@
-// Placeholder until this part is built.
+// The run driver, and the spatial index that lets each indicated point look only at the
+// entities near it. The index never decides an answer: it only skips entities that provably
+// could neither be picked nor meet the picked curve.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "app/engine_detail.hpp"
+#include "app/unit1.hpp"
+#include "geom/angles.hpp"
+#include "geom/tolerances.hpp"
+
+namespace tomarigi {
+namespace detail {
+namespace {
+
+// Margins of an entity's box. The widest tolerance of the intersection routines is the
+// touching test of a line and a circle: a point found there lies within sqrt(r^2 + 1.5e-10),
+// that is r + 1.3e-5, of the centre, scaled by the flatness for an ellipse. kBoxMargin stays
+// well above it and above the 1e-8 grids; kBoxRelMargin covers rounding, including the
+// cancellation in the chord half-length of a nearly touching line.
+constexpr double kBoxMargin = 1e-3;
+constexpr double kBoxRelMargin = 1e-6;
+// Flatness beyond these bounds divides coordinates too strongly to trust a box.
+constexpr double kMinBoxedFlatness = 1e-2;
+constexpr double kMaxBoxedFlatness = 1e2;
+// Slack of a distance bound against the rounding of the pick's own distance.
+constexpr double kPickRelSlack = 1e-9;
+// A candidate must be nearer than this (as in the plain pass).
+constexpr double kPickFar = 99999999.0;
+// Grid shape: about two cells per entity, at most this many cells along a side, and an entity
+// spanning more cells than kMaxCellsPerEntity is kept aside.
+constexpr double kCellsPerEntity = 2.0;
+constexpr int32_t kMaxCellsPerSide = 4096;
+constexpr int64_t kMaxCellsPerEntity = 64;
+
+bool IsCurveKind(int32_t kind) {
+  return kind == kKindLine || kind == kKindCircle || kind == kKindArc;
+}
+
+bool AllFinite(std::initializer_list<double> values) {
+  for (double v : values) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+Box Around(double minX, double minY, double maxX, double maxY, double margin) {
+  return Box{minX - margin, minY - margin, maxX + margin, maxY + margin};
+}
+
+// The box of the entity at entry, false when it cannot be trusted.
+bool EntityBox(const TJGdata& jg, const TJwwEntNo& entry, Box& box) {
+  const auto no = static_cast<std::size_t>(entry.no);
+  switch (entry.yn) {
+    case kKindLine: {
+      const TJwwEntLine& l = jg.EntLine[no];
+      if (!AllFinite({l.x1, l.y1, l.x2, l.y2})) return false;
+      const double scale = std::max({std::fabs(l.x1), std::fabs(l.y1), std::fabs(l.x2),
+                                     std::fabs(l.y2)});
+      box = Around(std::min(l.x1, l.x2), std::min(l.y1, l.y2), std::max(l.x1, l.x2),
+                   std::max(l.y1, l.y2), kBoxMargin + kBoxRelMargin * scale);
+      return std::isfinite(box.minX) && std::isfinite(box.maxX) && std::isfinite(box.minY) &&
+             std::isfinite(box.maxY);
+    }
+    case kKindCircle:
+    case kKindArc: {
+      double cx = 0.0, cy = 0.0, r = 0.0, he = 1.0;
+      if (entry.yn == kKindCircle) {
+        const TJwwEntCircle& c = jg.EntCirc[no];
+        cx = c.cx;
+        cy = c.cy;
+        r = c.cr;
+      } else {
+        const TJwwEntArc& a = jg.EntArc[no];
+        if (!AllFinite({a.sa, a.ea, a.ka})) return false;
+        cx = a.cx;
+        cy = a.cy;
+        r = a.cr;
+        he = a.he;
+      }
+      if (!AllFinite({cx, cy, r, he})) return false;
+      const double flat = std::fabs(he);
+      if (flat < kMinBoxedFlatness || flat > kMaxBoxedFlatness) return false;
+      const double stretch = std::max(1.0, flat);
+      const double reach = std::fabs(r) * stretch;
+      const double scale = std::max(std::fabs(cx), std::fabs(cy)) + reach;
+      const double margin = kBoxMargin * stretch + kBoxRelMargin * scale;
+      box = Around(cx - reach, cy - reach, cx + reach, cy + reach, margin);
+      return std::isfinite(box.minX) && std::isfinite(box.maxX) && std::isfinite(box.minY) &&
+             std::isfinite(box.maxY);
+    }
+    default:
+      return false;
+  }
+}
+
+double BoxDistance(double x, double y, const Box& b) {
+  const double dx = x < b.minX ? b.minX - x : (x > b.maxX ? x - b.maxX : 0.0);
+  const double dy = y < b.minY ? b.minY - y : (y > b.maxY ? y - b.maxY : 0.0);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+bool Overlap(const Box& a, const Box& b) {
+  return !(a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY);
+}
+
+struct ActiveRun {
+  const TForm1* form = nullptr;
+  EngineIndex* index = nullptr;
+};
+ActiveRun activeRun;
+
+}  // namespace
+
+EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
+  const int32_t n = jg.EntN;
+  entries_.resize(static_cast<std::size_t>(n));
+  stamp_.assign(static_cast<std::size_t>(n), 0);
+  std::vector<int32_t> gridded;
+  gridded.reserve(static_cast<std::size_t>(n));
+  for (int32_t pos = 0; pos < n; ++pos) {
+    const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
+    if (!IsCurveKind(entry.yn)) continue;
+    Entry& e = entries_[static_cast<std::size_t>(pos)];
+    e.boxed = EntityBox(jg, entry, e.box);
+    if (e.boxed) {
+      gridded.push_back(pos);
+    } else {
+      aside_.push_back(pos);
+    }
+  }
+  synced_ = n;
+  if (gridded.empty()) return;
+
+  x0_ = y0_ = std::numeric_limits<double>::infinity();
+  x1_ = y1_ = -std::numeric_limits<double>::infinity();
+  for (int32_t pos : gridded) {
+    const Box& b = entries_[static_cast<std::size_t>(pos)].box;
+    x0_ = std::min(x0_, b.minX);
+    y0_ = std::min(y0_, b.minY);
+    x1_ = std::max(x1_, b.maxX);
+    y1_ = std::max(y1_, b.maxY);
+  }
+  const double width = x1_ - x0_, height = y1_ - y0_;
+  if (!std::isfinite(width) || !std::isfinite(height)) {
+    aside_.insert(aside_.end(), gridded.begin(), gridded.end());
+    std::sort(aside_.begin(), aside_.end());
+    return;
+  }
+  const double longSide = std::max(width, height);
+  const double shortSide = std::max(std::min(width, height), longSide / kMaxCellsPerSide);
+  const double targetCells = std::max(1.0, kCellsPerEntity * static_cast<double>(gridded.size()));
+  cell_ = std::sqrt(longSide * shortSide / targetCells);
+  cell_ = std::max(cell_, longSide / kMaxCellsPerSide);
+  if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
+  nx_ = std::min<int32_t>(kMaxCellsPerSide, static_cast<int32_t>(width / cell_) + 1);
+  ny_ = std::min<int32_t>(kMaxCellsPerSide, static_cast<int32_t>(height / cell_) + 1);
+
+  const std::size_t cellCount = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
+  cellStart_.assign(cellCount + 1, 0);
+  std::vector<int32_t> kept;
+  kept.reserve(gridded.size());
+  for (int32_t pos : gridded) {
+    const Box& b = entries_[static_cast<std::size_t>(pos)].box;
+    const int32_t ax = CellX(b.minX), bx = CellX(b.maxX), ay = CellY(b.minY), by = CellY(b.maxY);
+    if (int64_t{bx - ax + 1} * int64_t{by - ay + 1} > kMaxCellsPerEntity) {
+      aside_.push_back(pos);
+      continue;
+    }
+    kept.push_back(pos);
+    for (int32_t j = ay; j <= by; ++j) {
+      for (int32_t i = ax; i <= bx; ++i) ++cellStart_[static_cast<std::size_t>(j) * nx_ + i + 1];
+    }
+  }
+  std::sort(aside_.begin(), aside_.end());
+  for (std::size_t c = 0; c < cellCount; ++c) cellStart_[c + 1] += cellStart_[c];
+  cellItems_.resize(static_cast<std::size_t>(cellStart_[cellCount]));
+  std::vector<int32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+  for (int32_t pos : kept) {
+    const Box& b = entries_[static_cast<std::size_t>(pos)].box;
+    const int32_t ax = CellX(b.minX), bx = CellX(b.maxX), ay = CellY(b.minY), by = CellY(b.maxY);
+    for (int32_t j = ay; j <= by; ++j) {
+      for (int32_t i = ax; i <= bx; ++i) {
+        cellItems_[static_cast<std::size_t>(fill[static_cast<std::size_t>(j) * nx_ + i]++)] = pos;
+      }
+    }
+  }
+}
+
+// Entities added since the last query (the pieces of earlier points) are kept aside.
+void EngineIndex::Sync() {
+  const int32_t n = jg_.EntN;
+  if (synced_ >= n) return;
+  entries_.resize(static_cast<std::size_t>(n));
+  stamp_.resize(static_cast<std::size_t>(n), 0);
+  for (int32_t pos = synced_; pos < n; ++pos) {
+    const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(pos)];
+    if (!IsCurveKind(entry.yn)) continue;
+    Entry& e = entries_[static_cast<std::size_t>(pos)];
+    e.boxed = EntityBox(jg_, entry, e.box);
+    aside_.push_back(pos);
+  }
+  synced_ = n;
+}
+
+int32_t EngineIndex::CellX(double x) const {
+  const double c = std::floor((x - x0_) / cell_);
+  if (!(c >= 0.0)) return 0;
+  return c >= nx_ - 1 ? nx_ - 1 : static_cast<int32_t>(c);
+}
+
+int32_t EngineIndex::CellY(double y) const {
+  const double c = std::floor((y - y0_) / cell_);
+  if (!(c >= 0.0)) return 0;
+  return c >= ny_ - 1 ? ny_ - 1 : static_cast<int32_t>(c);
+}
+
+bool EngineIndex::Visit(int32_t pos) {
+  uint32_t& s = stamp_[static_cast<std::size_t>(pos)];
+  if (s == query_) return false;
+  s = query_;
+  return true;
+}
+
+void EngineIndex::NextQuery() {
+  if (++query_ == 0) {
+    std::fill(stamp_.begin(), stamp_.end(), 0u);
+    query_ = 1;
+  }
+}
+
+int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, double& fx,
+                          double& fy) {
+  Sync();
+  NextQuery();
+  double best = kPickFar;
+  int32_t result = -1;
+  const double pointScale = std::fabs(x) + std::fabs(y);
+  auto beyond = [&](double bound) {
+    return bound - kPickRelSlack * (pointScale + bound) > best;
+  };
+  auto consider = [&](int32_t pos) {
+    const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(pos)];
+    if (!IsCurveKind(entry.yn)) return;
+    const Entry& e = entries_[static_cast<std::size_t>(pos)];
+    if (e.boxed && beyond(BoxDistance(x, y, e.box))) return;
+    double dist = 0.0, footX = 0.0, footY = 0.0;
+    if (!PickTest(jg_, entry, x, y, dist, footX, footY)) return;
+    // The plain pass keeps the earliest of equally near entities.
+    if (dist < best || (dist == best && pos < result)) {
+      best = dist;
+      result = pos;
+      kind = entry.yn;
+      index = entry.no;
+      fx = footX;
+      fy = footY;
+    }
+  };
+
+  if (!std::isfinite(x) || !std::isfinite(y)) {
+    for (int32_t pos = 0; pos < jg_.EntN; ++pos) consider(pos);
+    return result;
+  }
+  for (int32_t pos : aside_) consider(pos);
+  if (nx_ == 0) return result;
+
+  // Rings of cells around the point's cell (the point clamped into the grid: no entity of the
+  // grid lies outside it, so distances to the clamped point are lower bounds as well).
+  const double px = std::clamp(x, x0_, x1_), py = std::clamp(y, y0_, y1_);
+  const int32_t cx = CellX(px), cy = CellY(py);
+  auto visitCell = [&](int32_t i, int32_t j) {
+    const std::size_t c = static_cast<std::size_t>(j) * nx_ + i;
+    for (int32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+      const int32_t pos = cellItems_[static_cast<std::size_t>(k)];
+      if (Visit(pos)) consider(pos);
+    }
+  };
+  constexpr double kOpen = std::numeric_limits<double>::infinity();
+  for (int32_t k = 0;; ++k) {
+    const int32_t left = cx - k, right = cx + k, bottom = cy - k, top = cy + k;
+    for (int32_t i = std::max(left, 0); i <= std::min(right, nx_ - 1); ++i) {
+      if (bottom >= 0) visitCell(i, bottom);
+      if (top < ny_ && top != bottom) visitCell(i, top);
+    }
+    for (int32_t j = std::max(bottom + 1, 0); j <= std::min(top - 1, ny_ - 1); ++j) {
+      if (left >= 0) visitCell(left, j);
+      if (right < nx_ && right != left) visitCell(right, j);
+    }
+    // Every entity not yet seen lies beyond the block of rings 0..k.
+    double bound = kOpen;
+    if (left > 0) bound = std::min(bound, px - (x0_ + left * cell_));
+    if (right < nx_ - 1) bound = std::min(bound, x0_ + (right + 1) * cell_ - px);
+    if (bottom > 0) bound = std::min(bound, py - (y0_ + bottom * cell_));
+    if (top < ny_ - 1) bound = std::min(bound, y0_ + (top + 1) * cell_ - py);
+    if (bound == kOpen || beyond(std::max(bound, 0.0))) break;
+  }
+  return result;
+}
+
+void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out) {
+  Sync();
+  NextQuery();
+  out.clear();
+  const Entry& picked = entries_[static_cast<std::size_t>(pos)];
+  if (!picked.boxed) {
+    for (int32_t i = 0; i < jg_.EntN; ++i) {
+      if (i != pos && IsCurveKind(jg_.EntNo[static_cast<std::size_t>(i)].yn)) out.push_back(i);
+    }
+    return;
+  }
+  auto consider = [&](int32_t i) {
+    if (i == pos || !IsCurveKind(jg_.EntNo[static_cast<std::size_t>(i)].yn)) return;
+    const Entry& e = entries_[static_cast<std::size_t>(i)];
+    if (!e.boxed || Overlap(e.box, picked.box)) out.push_back(i);
+  };
+  for (int32_t i : aside_) consider(i);
+  if (nx_ > 0) {
+    const int32_t ax = CellX(picked.box.minX), bx = CellX(picked.box.maxX);
+    const int32_t ay = CellY(picked.box.minY), by = CellY(picked.box.maxY);
+    for (int32_t j = ay; j <= by; ++j) {
+      for (int32_t i = ax; i <= bx; ++i) {
+        const std::size_t c = static_cast<std::size_t>(j) * nx_ + i;
+        for (int32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+          const int32_t item = cellItems_[static_cast<std::size_t>(k)];
+          if (Visit(item)) consider(item);
+        }
+      }
+    }
+  }
+  std::sort(out.begin(), out.end());
+}
+
+EngineIndex* ActiveIndex(const TForm1& form) {
+  return activeRun.form == &form ? activeRun.index : nullptr;
+}
+
+ActiveIndexScope::ActiveIndexScope(const TForm1& form, EngineIndex& index) {
+  activeRun = ActiveRun{&form, &index};
+}
+
+ActiveIndexScope::~ActiveIndexScope() { activeRun = ActiveRun{}; }
+
+}  // namespace detail
+
+void TForm1::RunGaibuProc() {
+  if (!JG) return;
+  const auto pointSlots = static_cast<int32_t>(JG->IPoints.size());
+  {
+    // The index is built only when there is a point to look for.
+    std::unique_ptr<detail::EngineIndex> engineIndex;
+    std::optional<detail::ActiveIndexScope> scope;
+    for (int32_t i = 1; i <= 99 && i < pointSlots; ++i) {
+      const TJwwIndPoint& point = JG->IPoints[static_cast<std::size_t>(i)];
+      // The walk ends at the first empty slot; later points are not looked at.
+      if (!point.flg) break;
+      if (!engineIndex) {
+        engineIndex = std::make_unique<detail::EngineIndex>(*JG);
+        scope.emplace(*this, *engineIndex);
+      }
+      int32_t kind = 0, index = -1;
+      double fx = 0.0, fy = 0.0;
+      const int32_t pos = PickNearestEntity(kind, index, point.x, point.y, fx, fy);
+      if (pos == -1) continue;
+      const int32_t stretch = CollectNodes(pos, kind, index, fx, fy);
+      ReplaceEntity(pos, kind, index, stretch);
+    }
+  }
+  cp = {};
+  ch = {};
+  JG->SendMem(u"hd");
+  JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  JG->SaveTempFile(ExeFolder + u"JWC_TEMP.TXT");
+}
+
+}  // namespace tomarigi

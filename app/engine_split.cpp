@@ -1,1 +1,158 @@
-// Placeholder until this part is built.
+// The replacement of the picked curve by pieces: the chosen stretch with the new pen, the rest
+// with the curve's own attributes. Pieces go into the store; nothing is written here.
+#include <cmath>
+
+#include "app/engine_detail.hpp"
+#include "app/unit1.hpp"
+#include "geom/angles.hpp"
+#include "geom/tolerances.hpp"
+
+namespace tomarigi {
+namespace {
+
+// Two angles in degrees name the same position on a curve.
+bool SamePosition(double a, double b) {
+  return SameReal(a, b) || SameReal(std::fabs(a - b), 360.0);
+}
+
+void SetOwnPen(TJGdata& jg, const TJwwEntAttr& att) {
+  jg.A_LGrp(att.LGrp);
+  jg.A_Lay(att.Lay);
+  jg.A_Col(att.Col, 0);
+  jg.A_Ltp(att.Ltp, 0);
+  jg.A_Wid(att.Wid);
+  jg.A_Attr(att.Attr);
+}
+
+// Back to the own pen after a new-pen piece, whatever the mode changed.
+void RestoreOwnPen(TJGdata& jg, const TJwwEntAttr& att) {
+  jg.A_Col(att.Col, 0);
+  jg.A_Ltp(att.Ltp, 0);
+}
+
+}  // namespace
+
+void TForm1::ApplyNewPen() {
+  if (!JG) return;
+  if (AppMode == 1 || AppMode == 3) JG->A_Col(JG->CurCol, 0);
+  if (AppMode == 2 || AppMode == 3) JG->A_Ltp(JG->CurLtp, 0);
+}
+
+void TForm1::ReplaceEntity(int32_t pos, int32_t kind, int32_t index, int32_t stretch) {
+  if (!JG || pos < 0 || pos >= JG->EntN || index < 0) return;
+  // Stretch numbers come from CollectNodes; anything else would read past the node list, so
+  // such a call leaves the entity as it is.
+  const bool isLine = kind == kKindLine;
+  const bool isCurve = kind == kKindCircle || kind == kKindArc;
+  if (isLine && (stretch < -1 || stretch > cn - 1)) return;
+  if (isCurve && (stretch < 0 || stretch > cn)) return;
+  if ((isLine || isCurve) && static_cast<int32_t>(ch.size()) < cn + 2) return;
+
+  JG->EntNo[static_cast<std::size_t>(pos)].yn = kKindDeleted;
+  TJGdata& jg = *JG;
+
+  if (isLine) {
+    const TJwwEntLine line = jg.EntLine[static_cast<std::size_t>(index)];
+    const TJwwEntAttr att = line.att;
+    const double dir = VectorAngle(line.x2 - line.x1, line.y2 - line.y1);
+    // Node k in drawing coordinates: the turn of the node ordering undone.
+    auto node = [&](int32_t k, double& x, double& y) {
+      const T1paField& o = ch[static_cast<std::size_t>(k)];
+      RotatePoint(o.x, o.y, line.x1, line.y1, dir, x, y);
+    };
+    SetOwnPen(jg, att);
+    if (cn == 0) {
+      ApplyNewPen();
+      jg.A_Line(line.x1, line.y1, line.x2, line.y2);
+    } else if (stretch == -1) {
+      double nx = 0.0, ny = 0.0;
+      node(0, nx, ny);
+      ApplyNewPen();
+      jg.A_Line(line.x1, line.y1, nx, ny);
+      RestoreOwnPen(jg, att);
+      jg.A_Line(nx, ny, line.x2, line.y2);
+    } else if (stretch == cn - 1) {
+      double nx = 0.0, ny = 0.0;
+      node(cn - 1, nx, ny);
+      jg.A_Line(line.x1, line.y1, nx, ny);
+      ApplyNewPen();
+      jg.A_Line(nx, ny, line.x2, line.y2);
+    } else {
+      double sx = 0.0, sy = 0.0, tx = 0.0, ty = 0.0;
+      node(stretch, sx, sy);
+      node(stretch + 1, tx, ty);
+      jg.A_Line(line.x1, line.y1, sx, sy);
+      ApplyNewPen();
+      jg.A_Line(sx, sy, tx, ty);
+      RestoreOwnPen(jg, att);
+      jg.A_Line(tx, ty, line.x2, line.y2);
+    }
+    return;
+  }
+  if (!isCurve) return;
+
+  const bool isCircle = kind == kKindCircle;
+  TJwwEntAttr att;
+  TCurve c;
+  if (isCircle) {
+    const TJwwEntCircle& circle = jg.EntCirc[static_cast<std::size_t>(index)];
+    att = circle.att;
+    c = detail::CurveOfCircle(circle);
+  } else {
+    const TJwwEntArc& arc = jg.EntArc[static_cast<std::size_t>(index)];
+    att = arc.att;
+    c = detail::CurveOfArc(arc);
+  }
+  const bool closed = SameReal(c.ea, 360.0);
+  auto theta = [&](int32_t k) { return NormalizeDeg(c.sa + ch[static_cast<std::size_t>(k)].a); };
+  auto addArc = [&](double from, double to) { jg.A_Arc(c.cx, c.cy, c.r, from, to, c.he, c.ka); };
+  auto addWhole = [&] { addArc(c.sa, c.ea); };
+
+  SetOwnPen(jg, att);
+  if (cn == 0 || (cn == 1 && closed)) {
+    ApplyNewPen();
+    if (isCircle) {
+      jg.A_Circle(c.cx, c.cy, c.r);
+    } else {
+      addWhole();
+    }
+    return;
+  }
+  if (closed) {
+    // Stretches 0 and cn are the one that runs across the start; every other closed-curve
+    // stretch leaves the rest of the curve in one own piece.
+    const int32_t s = (stretch == 0 || stretch == cn) ? cn : stretch;
+    const double from = theta(s);
+    const double to = theta(s == cn ? 1 : s + 1);
+    if (SamePosition(from, to)) {
+      ApplyNewPen();
+      addWhole();
+    } else {
+      addArc(to, from);
+      ApplyNewPen();
+      addArc(from, to);
+    }
+    return;
+  }
+  if (stretch == 0) {
+    const double t1 = theta(1);
+    if (!SamePosition(t1, c.ea)) addArc(t1, c.ea);
+    ApplyNewPen();
+    if (!SamePosition(c.sa, t1)) addArc(c.sa, t1);
+  } else if (stretch == cn) {
+    const double tn = theta(cn);
+    if (!SamePosition(c.sa, tn)) addArc(c.sa, tn);
+    ApplyNewPen();
+    if (!SamePosition(tn, c.ea)) addArc(tn, c.ea);
+  } else {
+    const double ts = theta(stretch);
+    const double tt = theta(stretch + 1);
+    if (!SamePosition(c.sa, ts)) addArc(c.sa, ts);
+    ApplyNewPen();
+    if (!SamePosition(ts, tt)) addArc(ts, tt);
+    RestoreOwnPen(jg, att);
+    if (!SamePosition(tt, c.ea)) addArc(tt, c.ea);
+  }
+}
+
+}  // namespace tomarigi
