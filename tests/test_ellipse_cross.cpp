@@ -1,0 +1,422 @@
+// Ellipse with line and ellipse with ellipse: the stated cases, the early exits, and crossings
+// of random pairs checked against roots found independently by bisection.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "geom/angles.hpp"
+#include "geom/ellipse_cross.hpp"
+#include "geom/tolerances.hpp"
+
+namespace tomarigi {
+namespace {
+
+constexpr double kUntouched = 777.0;
+
+struct Ellipse {
+  double cx;
+  double cy;
+  double r;
+  double he;
+  double tilt;
+};
+
+struct Point {
+  double x;
+  double y;
+};
+
+// Independent evaluation of the model: (cx, cy) + R(tilt) (r cos t, r he sin t).
+Point At(const Ellipse& e, double t) {
+  const double u = e.r * std::cos(t);
+  const double v = e.r * e.he * std::sin(t);
+  return {e.cx + std::cos(e.tilt) * u - std::sin(e.tilt) * v,
+          e.cy + std::sin(e.tilt) * u + std::cos(e.tilt) * v};
+}
+
+// Normalised radius of a point: 1 on the curve.
+double Rho(const Ellipse& e, Point p) {
+  const double dx = p.x - e.cx;
+  const double dy = p.y - e.cy;
+  const double u = std::cos(e.tilt) * dx + std::sin(e.tilt) * dy;
+  const double v = -std::sin(e.tilt) * dx + std::cos(e.tilt) * dy;
+  return std::hypot(u / e.r, v / (e.r * e.he));
+}
+
+// Distance to the curve along the ray from the centre: an upper bound of the true distance.
+double Gap(const Ellipse& e, Point p) {
+  return std::fabs(Rho(e, p) - 1.0) * std::max(e.r, e.r * e.he);
+}
+
+struct Crossing {
+  int count = 0;
+  std::array<Point, 4> points{};
+};
+
+Crossing Cross(const Ellipse& a, const Ellipse& b) {
+  Crossing c;
+  std::array<double, 8> out;
+  out.fill(kUntouched);
+  c.count = EllipseEllipseCross(a.cx, a.cy, a.r, a.he, a.tilt, b.cx, b.cy, b.r, b.he, b.tilt,
+                                out[0], out[1], out[2], out[3], out[4], out[5], out[6], out[7]);
+  for (int i = 0; i < 4; ++i) {
+    c.points[i] = {out[2 * i], out[2 * i + 1]};
+    if (i >= c.count) {
+      EXPECT_EQ(out[2 * i], 0.0) << "unused output " << i + 1 << " not zeroed";
+      EXPECT_EQ(out[2 * i + 1], 0.0) << "unused output " << i + 1 << " not zeroed";
+    }
+  }
+  return c;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line and ellipse.
+
+struct LineEllipseCase {
+  const char* name;
+  double xa, ya, xb, yb;
+  Ellipse e;
+  int count;
+  double x1, y1, x2, y2;
+  double tol;
+};
+
+TEST(LineEllipseCross, Table) {
+  const std::vector<LineEllipseCase> cases = {
+      {"axisLine", -5, 0, 5, 0, {0, 0, 2, 0.5, 0}, 2, 2.0, 0.0, -2.0, 0.0, 0.0},
+      {"tiltedQuarterTurn", -5, 0, 5, 0, {0, 0, 2, 0.5, kPi / 2.0}, 2, 1.0, 0.0, -1.0, 0.0, 1e-12},
+      {"missesKeepsLinePoints", -5, 5, 5, 5, {0, 0, 2, 0.5, 0}, 0, -5.0, 5.0, 5.0, 5.0, 0.0},
+      {"zeroRadiusKeepsLinePoints", -5, 0, 5, 0, {0, 0, 0, 0.5, 0}, 0, -5.0, 0.0, 5.0, 0.0, 0.0},
+      {"tinyRadiusKeepsLinePoints", -5, 0, 5, 0, {0, 0, 0.5e-10, 1, 0}, 0, -5.0, 0.0, 5.0, 0.0,
+       0.0},
+      {"touchingTop", -5, 1, 5, 1, {0, 0, 2, 0.5, 0}, 1, 0.0, 1.0, 0.0, 1.0, 1e-15},
+      {"shiftedCentre", 1, -4, 1, 4, {1, 1, 2, 0.5, 0}, 2, 1.0, 2.0, 1.0, 0.0, 1e-14},
+      // A flat ellipse has no area to map onto a circle: no point, like a zero radius.
+      {"flatKeepsLinePoints", -5, 0, 5, 0, {0, 0, 2, 0.0, 0}, 0, -5.0, 0.0, 5.0, 0.0, 0.0},
+  };
+  for (const LineEllipseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    double x1 = kUntouched, y1 = kUntouched, x2 = kUntouched, y2 = kUntouched;
+    EXPECT_EQ(LineEllipseCross(c.xa, c.ya, c.xb, c.yb, c.e.cx, c.e.cy, c.e.r, c.e.he, c.e.tilt,
+                               x1, y1, x2, y2),
+              c.count);
+    EXPECT_NEAR(x1, c.x1, c.tol);
+    EXPECT_NEAR(y1, c.y1, c.tol);
+    EXPECT_NEAR(x2, c.x2, c.tol);
+    EXPECT_NEAR(y2, c.y2, c.tol);
+  }
+}
+
+TEST(LineEllipseCross, RandomLinesLieOnBothAndReverse) {
+  std::mt19937_64 rng(1618);
+  std::uniform_real_distribution<double> coord(-6.0, 6.0);
+  std::uniform_real_distribution<double> radius(0.5, 5.0);
+  std::uniform_real_distribution<double> flatness(0.2, 2.0);
+  std::uniform_real_distribution<double> tilt(-7.0, 7.0);
+  int crossings = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const double xa = coord(rng), ya = coord(rng), xb = coord(rng), yb = coord(rng);
+    const Ellipse e{coord(rng), coord(rng), radius(rng), flatness(rng), tilt(rng)};
+    double f[4];
+    double b[4];
+    const int n = LineEllipseCross(xa, ya, xb, yb, e.cx, e.cy, e.r, e.he, e.tilt, f[0], f[1],
+                                   f[2], f[3]);
+    const int m = LineEllipseCross(xb, yb, xa, ya, e.cx, e.cy, e.r, e.he, e.tilt, b[0], b[1],
+                                   b[2], b[3]);
+    EXPECT_EQ(n, m);
+    if (n != 2 || m != 2) continue;
+    ++crossings;
+    const double len = PointDistance(xa, ya, xb, yb);
+    for (int k = 0; k < 2; ++k) {
+      const Point p{f[2 * k], f[2 * k + 1]};
+      EXPECT_LT(Gap(e, p), 1e-9);
+      EXPECT_NEAR(((xb - xa) * (p.y - ya) - (yb - ya) * (p.x - xa)) / len, 0.0, 1e-9);
+    }
+    // Point 1 lies further along the line's direction; reversed, the order turns round.
+    EXPECT_GT((f[0] - xa) * (xb - xa) + (f[1] - ya) * (yb - ya),
+              (f[2] - xa) * (xb - xa) + (f[3] - ya) * (yb - ya));
+    EXPECT_NEAR(b[0], f[2], 1e-9);
+    EXPECT_NEAR(b[1], f[3], 1e-9);
+    EXPECT_NEAR(b[2], f[0], 1e-9);
+    EXPECT_NEAR(b[3], f[1], 1e-9);
+  }
+  EXPECT_GT(crossings, 300);
+}
+
+TEST(LineEllipseCross, NegativeFlatnessIsTheSameCurve) {
+  double p[4];
+  double q[4];
+  ASSERT_EQ(LineEllipseCross(-3, -1, 4, 2, 0.5, 0.25, 2.0, 0.6, 0.4, p[0], p[1], p[2], p[3]), 2);
+  ASSERT_EQ(LineEllipseCross(-3, -1, 4, 2, 0.5, 0.25, 2.0, -0.6, 0.4, q[0], q[1], q[2], q[3]), 2);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(p[k], q[k], 1e-12);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Distance function.
+
+TEST(EllipsePointDistance, Values) {
+  // Concentric circles of radii 3 and 1: the gap is 2 everywhere.
+  for (double t : {0.0, 0.7, 2.0, 4.0, 6.0}) {
+    EXPECT_NEAR(EllipsePointDistance(t, 0, 0, 3, 1, 0, 0, 0, 1, 1, 0), 2.0, 1e-15);
+  }
+  // A's point at 60 degrees lies on B.
+  EXPECT_NEAR(EllipsePointDistance(kPi / 3.0, 0, 0, 1, 1, 0, 1, 0, 1, 1, 0), 0.0, 1e-15);
+  // (0, 2) against the ellipse r 1, he 0.5: measured along B's parameter ray to (0, 0.5).
+  EXPECT_NEAR(EllipsePointDistance(kPi / 2.0, 0, 0, 2, 1, 0, 0, 0, 1, 0.5, 0), 1.5, 1e-15);
+  // B turned upright: (2, 0) lies on its own -y ray, 0.5 from its point there.
+  EXPECT_NEAR(EllipsePointDistance(0.0, 0, 0, 2, 1, 0, 0, 0, 1, 0.5, kPi / 2.0), 1.5, 1e-14);
+  // A flattened and tilted: its point at 90 degrees is R(tilt) (0, 1).
+  const double tilt = 0.5;
+  EXPECT_NEAR(EllipsePointDistance(kPi / 2.0, 0, 0, 2, 0.5, tilt, 0, 0, 3, 1, 0), 2.0, 1e-15);
+}
+
+TEST(EllipsePointDistance, TiltsOfAtMostGridAreNotApplied) {
+  const double flatA = EllipsePointDistance(1.1, 0.2, 0.1, 3, 0.5, 0.0, 1, 0, 1, 0.7, 0.0);
+  EXPECT_EQ(EllipsePointDistance(1.1, 0.2, 0.1, 3, 0.5, 0.5e-8, 1, 0, 1, 0.7, 0.0), flatA);
+  EXPECT_EQ(EllipsePointDistance(1.1, 0.2, 0.1, 3, 0.5, -1e-8, 1, 0, 1, 0.7, 0.0), flatA);
+  EXPECT_EQ(EllipsePointDistance(1.1, 0.2, 0.1, 3, 0.5, 0.0, 1, 0, 1, 0.7, 1e-8), flatA);
+  EXPECT_NE(EllipsePointDistance(1.1, 0.2, 0.1, 3, 0.5, 1e-6, 1, 0, 1, 0.7, 0.0), flatA);
+  EXPECT_NE(EllipsePointDistance(1.1, 0.2, 0.1, 3, 0.5, 0.0, 1, 0, 1, 0.7, 1e-6), flatA);
+}
+
+TEST(EllipsePointDistance, FlatOtherEllipseStaysFinite) {
+  for (double t : {0.0, 1.0, kPi / 2.0, 3.0}) {
+    EXPECT_TRUE(std::isfinite(EllipsePointDistance(t, 0, 0, 2, 1, 0, 0, 0, 1, 0.0, 0)));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Two ellipses: stated cases.
+
+struct PairCase {
+  const char* name;
+  Ellipse a;
+  Ellipse b;
+  int count;
+  std::vector<Point> points;
+  double tol;
+};
+
+TEST(EllipseEllipseCross, Table) {
+  const double s = 0.894427191;
+  const std::vector<PairCase> cases = {
+      {"unitCircles", {0, 0, 1, 1, 0}, {1, 0, 1, 1, 0}, 2,
+       {{0.5, 0.8660254}, {0.5, -0.8660254}}, 1e-7},
+      {"crossedEllipses", {0, 0, 2, 0.5, 0}, {0, 0, 2, 0.5, kPi / 2.0}, 4,
+       {{s, s}, {-s, s}, {-s, -s}, {s, -s}}, 1e-8},
+      {"touchingFromOutside", {0, 0, 2, 0.5, 0}, {3, 0, 1, 1, 0}, 1, {{2.0, 0.0}}, 1e-7},
+      {"tooFarApart", {0, 0, 2, 0.5, 0}, {5, 0, 1, 1, 0}, 0, {}, 0.0},
+      {"concentricCircles", {0, 0, 3, 1, 0}, {0, 0, 1, 1, 0}, 0, {}, 0.0},
+      {"equalConcentricEqualTilts", {1, 2, 2, 0.5, 0.3}, {1, 2, 2, 0.5, 0.3}, 0, {}, 0.0},
+      {"equalConcentricTiltsTwoPiApart", {1, 2, 2, 0.5, 0.3}, {1, 2, 2, 0.5, 0.3 + 2 * kPi}, 0,
+       {}, 0.0},
+      {"equalConcentricTiltsFourPiApart", {1, 2, 2, 0.5, 0.3}, {1, 2, 2, 0.5, 0.3 - 4 * kPi}, 0,
+       {}, 0.0},
+      // A half turn maps an ellipse onto itself.
+      {"equalConcentricTiltsPiApart", {1, 2, 2, 0.5, 0.3}, {1, 2, 2, 0.5, 0.3 + kPi}, 0, {},
+       0.0},
+      {"equalConcentricTiltsMinusPiApart", {1, 2, 2, 0.5, 0.3}, {1, 2, 2, 0.5, 0.3 - kPi}, 0, {},
+       0.0},
+      {"equalConcentricTiltsThreePiApart", {1, 2, 2, 0.5, 0.3}, {1, 2, 2, 0.5, 0.3 + 3 * kPi}, 0,
+       {}, 0.0},
+      {"similarConcentricTiltsPiApart", {0, 0, 2, 0.5, 0.3}, {0, 0, 3, 0.5, 0.3 + kPi}, 0, {},
+       0.0},
+      {"nestedFoundBySearch", {0, 0, 3, 0.5, 0}, {0.5, 0, 1, 0.5, 0}, 0, {}, 0.0},
+      {"circleInsideEllipse", {0.1, 0, 1, 1, 0}, {0, 0, 3, 0.8, 0.2}, 0, {}, 0.0},
+  };
+  for (const PairCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Crossing got = Cross(c.a, c.b);
+    ASSERT_EQ(got.count, c.count);
+    for (int i = 0; i < c.count; ++i) {
+      EXPECT_NEAR(got.points[i].x, c.points[i].x, c.tol) << "point " << i + 1;
+      EXPECT_NEAR(got.points[i].y, c.points[i].y, c.tol) << "point " << i + 1;
+      EXPECT_LT(Gap(c.a, got.points[i]), 1e-7);
+      EXPECT_LT(Gap(c.b, got.points[i]), 1e-7);
+    }
+  }
+}
+
+TEST(EllipseEllipseCross, TiltsJustOffTheHalfTurnAreSearched) {
+  // Not the same orientation: two clearly different ellipses crossing four times.
+  const Crossing got = Cross({0, 0, 2, 0.5, 0.3}, {0, 0, 2, 0.5, 0.3 + kPi / 2.0});
+  ASSERT_EQ(got.count, 4);
+}
+
+TEST(EllipseEllipseCross, AtMostFourPoints) {
+  // Nearly the same curve: the distance is tiny everywhere and many minima qualify.
+  const Crossing got = Cross({0, 0, 2, 0.5, 0.3}, {0, 0, 2, 0.5, 0.3 + kPi + 2e-8});
+  EXPECT_LE(got.count, 4);
+  for (int i = 0; i < got.count; ++i) {
+    for (int j = 0; j < i; ++j) {
+      EXPECT_FALSE(SamePointTol(kDuplicateLevel, got.points[i].x, got.points[i].y,
+                                got.points[j].x, got.points[j].y));
+    }
+  }
+}
+
+TEST(EllipseEllipseCross, DegenerateInputsEnd) {
+  const std::vector<std::pair<Ellipse, Ellipse>> pairs = {
+      {{0, 0, 0, 1, 0}, {0.5, 0, 1, 1, 0}},
+      {{0, 0, -2, 1, 0}, {0.5, 0, 1, 1, 0}},
+      {{0, 0, 2, 0, 0}, {0.5, 0, 1, 1, 0}},
+      {{0, 0, 2, -0.5, 0}, {0.5, 0, 1, 1, 0}},
+      {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+      {{0, 0, 1, 1, 0}, {0, 0, 1, 1, 1e-7}},
+      {{0, 0, 1, 1, 0}, {1e-7, 0, 1, 1, 0}},
+      {{0, 0, 2, 0.5, 0.3}, {1e-7, 0, 2, 0.5, 0.3}},
+  };
+  for (const auto& [a, b] : pairs) {
+    const Crossing got = Cross(a, b);
+    EXPECT_GE(got.count, 0);
+    EXPECT_LE(got.count, 4);
+  }
+  // Flatness of zero or less crosses nothing.
+  EXPECT_EQ(Cross({0, 0, 2, 0, 0}, {0.5, 0, 1, 1, 0}).count, 0);
+  EXPECT_EQ(Cross({0, 0, 2, 1, 0}, {0.5, 0, 1, -1, 0}).count, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random pairs against roots found by bisection.
+
+// Roots in [0, 2 pi) of t -> Rho(other, At(walked, t)) - 1, with their slopes.
+struct Root {
+  double t;
+  double slope;
+};
+
+std::vector<Root> BisectedRoots(const Ellipse& walked, const Ellipse& other) {
+  constexpr int kSamples = 7200;
+  const double step = 2.0 * kPi / kSamples;
+  const auto g = [&](double t) { return Rho(other, At(walked, t)) - 1.0; };
+  std::vector<Root> roots;
+  for (int i = 0; i < kSamples; ++i) {
+    double lo = step * i;
+    double hi = step * (i + 1);
+    double glo = g(lo);
+    const double ghi = g(hi);
+    if ((glo < 0.0) == (ghi < 0.0)) continue;
+    for (int k = 0; k < 200 && lo < hi; ++k) {
+      const double mid = 0.5 * (lo + hi);
+      if (mid <= lo || mid >= hi) break;
+      const double gm = g(mid);
+      if ((gm < 0.0) == (glo < 0.0)) {
+        lo = mid;
+        glo = gm;
+      } else {
+        hi = mid;
+      }
+    }
+    const double t = 0.5 * (lo + hi);
+    roots.push_back({t, (g(t + 1e-6) - g(t - 1e-6)) / 2e-6});
+  }
+  return roots;
+}
+
+// Well-conditioned pairs only: clear crossings, well apart, none near the seam at 0.
+bool WellConditioned(const Ellipse& walked, const Ellipse& other, const std::vector<Root>& roots) {
+  for (size_t i = 0; i < roots.size(); ++i) {
+    if (std::fabs(roots[i].slope) < 0.2) return false;
+    if (roots[i].t < 0.13 || roots[i].t > 2.0 * kPi - 0.13) return false;
+    if (i > 0 && roots[i].t - roots[i - 1].t < 0.25) return false;
+  }
+  // No near touch without a crossing.
+  for (int i = 0; i < 720; ++i) {
+    const double t = 2.0 * kPi * i / 720;
+    const bool nearRoot = std::any_of(roots.begin(), roots.end(),
+                                      [&](const Root& r) { return std::fabs(r.t - t) < 0.1; });
+    if (!nearRoot && std::fabs(Rho(other, At(walked, t)) - 1.0) < 0.02) return false;
+  }
+  return true;
+}
+
+void CheckRandomPairs(bool circles, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> coord(-2.0, 2.0);
+  std::uniform_real_distribution<double> radius(0.5, 4.0);
+  std::uniform_real_distribution<double> flatness(0.3, 1.6);
+  std::uniform_real_distribution<double> tilt(-7.0, 7.0);
+  const auto make = [&]() {
+    if (circles) return Ellipse{coord(rng), coord(rng), radius(rng), 1.0, 0.0};
+    return Ellipse{coord(rng), coord(rng), radius(rng), flatness(rng), tilt(rng)};
+  };
+  int accepted = 0;
+  int withPoints = 0;
+  int withSeveral = 0;
+  int outOfAngleOrder = 0;
+  for (int attempt = 0; attempt < 20000 && accepted < 150; ++attempt) {
+    const Ellipse a = make();
+    const Ellipse b = make();
+    if (std::fabs(a.r - b.r) < 1e-3) continue;
+    // The search walks along the ellipse with the larger radius.
+    const Ellipse& walked = a.r >= b.r ? a : b;
+    const Ellipse& other = a.r >= b.r ? b : a;
+    const std::vector<Root> roots = BisectedRoots(walked, other);
+    if (!WellConditioned(walked, other, roots)) continue;
+    ++accepted;
+    SCOPED_TRACE(testing::Message() << "pair " << accepted);
+    const Crossing got = Cross(a, b);
+    ASSERT_EQ(got.count, static_cast<int>(roots.size()));
+    if (got.count > 0) ++withPoints;
+    // Each returned point on both curves, each root found once.
+    std::vector<bool> matched(roots.size(), false);
+    bool outOfOrder = false;
+    for (int i = 0; i < got.count; ++i) {
+      EXPECT_LT(Gap(a, got.points[i]), 1e-7);
+      EXPECT_LT(Gap(b, got.points[i]), 1e-7);
+      for (size_t k = 0; k < roots.size(); ++k) {
+        const Point p = At(walked, roots[k].t);
+        if (std::hypot(p.x - got.points[i].x, p.y - got.points[i].y) < 1e-6) {
+          EXPECT_FALSE(matched[k]);
+          matched[k] = true;
+          if (static_cast<int>(k) != i) outOfOrder = true;
+        }
+      }
+    }
+    EXPECT_TRUE(std::all_of(matched.begin(), matched.end(), [](bool m) { return m; }));
+    if (got.count >= 2) ++withSeveral;
+    if (outOfOrder) ++outOfAngleOrder;
+    // Swapping the two gives the same points in the same order, bit for bit.
+    const Crossing swapped = Cross(b, a);
+    ASSERT_EQ(swapped.count, got.count);
+    for (int i = 0; i < got.count; ++i) {
+      EXPECT_EQ(swapped.points[i].x, got.points[i].x);
+      EXPECT_EQ(swapped.points[i].y, got.points[i].y);
+    }
+  }
+  EXPECT_EQ(accepted, 150);
+  EXPECT_GT(withPoints, 60);
+  // Points come in list order. When the refinement chains end at the same depth, the usual
+  // case, that is increasing angle on the walked ellipse from 0; a chain whose window stops
+  // showing a strict minimum a level early sits earlier in the list and comes first.
+  EXPECT_GT(withSeveral, 50);
+  EXPECT_LE(outOfAngleOrder * 10, withSeveral);
+}
+
+TEST(EllipseEllipseCross, RandomCirclesAgreeWithBisection) { CheckRandomPairs(true, 11); }
+
+TEST(EllipseEllipseCross, RandomTiltedEllipsesAgreeWithBisection) { CheckRandomPairs(false, 12); }
+
+TEST(EllipseEllipseCross, UnitCirclesAgreeWithClosedForm) {
+  // Centres 1 apart on a slant: the crossings are known exactly.
+  const double c = std::cos(0.7);
+  const double s = std::sin(0.7);
+  const Crossing got = Cross({0, 0, 1, 1, 0}, {c, s, 1, 1, 0});
+  ASSERT_EQ(got.count, 2);
+  const Point left{std::cos(0.7 + kPi / 3.0), std::sin(0.7 + kPi / 3.0)};
+  const Point right{std::cos(0.7 - kPi / 3.0), std::sin(0.7 - kPi / 3.0)};
+  // Walked along the first circle (equal radii): left at 0.7 + 60 degrees comes first, right
+  // at 0.7 - 60 degrees (folded to 340 degrees) second.
+  EXPECT_NEAR(got.points[0].x, left.x, 1e-7);
+  EXPECT_NEAR(got.points[0].y, left.y, 1e-7);
+  EXPECT_NEAR(got.points[1].x, right.x, 1e-7);
+  EXPECT_NEAR(got.points[1].y, right.y, 1e-7);
+}
+
+}  // namespace
+}  // namespace tomarigi
