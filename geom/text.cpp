@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -27,6 +28,14 @@ constexpr int kFloatDigits = 15;
 // Fixed notation is used for decimal exponents e (value = 0.d1d2... x 10^e) in this range.
 constexpr int kFixedMinExponent = -3;
 constexpr int kFixedMaxExponent = 15;
+
+// Appends ASCII chars as code units without a temporary string.
+void AppendAscii(std::u16string& out, const char* first, const char* last) {
+  char16_t wide[48];
+  std::size_t n = 0;
+  for (; first != last; ++first) wide[n++] = static_cast<char16_t>(*first);
+  out.append(wide, n);
+}
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -189,7 +198,7 @@ int32_t TextToInt(std::u16string_view s) {
 void AppendIntText(std::u16string& out, int32_t value) {
   char buffer[16];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
+  AppendAscii(out, buffer, result.ptr);
 }
 
 std::u16string IntToText(int32_t value) {
@@ -222,51 +231,56 @@ void AppendFloatText(std::u16string& out, double value) {
     out.push_back(u'0');
     return;
   }
-  // "d.dddddddddddddde+XX": the value rounded to 15 significant digits.
-  char sci[32];
-  const auto result = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific,
-                                    kFloatDigits - 1);
-  const char* p = sci;
-  const char* const end = result.ptr;
-  char buffer[48];
-  std::size_t n = 0;
-  if (*p == '-') {
-    buffer[n++] = '-';
-    ++p;
+  // "d.ddde+XX": the value rounded to 15 significant digits. When the shortest text that reads
+  // back as the value has at most 15 digits it is that rounding: for a normal double, decimals
+  // of 15 digits lie more than four units in the last place apart, so the shortest text, within
+  // half a unit of the value, is the nearest of them. It is much faster to produce.
+  char sci[40];
+  const char* const mantissa = sci + (value < 0 ? 1 : 0);
+  auto result = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+  const char* ePos = std::find(mantissa, static_cast<const char*>(result.ptr), 'e');
+  if (ePos - mantissa > kFloatDigits + 1 || std::fabs(value) < std::numeric_limits<double>::min()) {
+    result = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific,
+                           kFloatDigits - 1);
+    ePos = std::find(mantissa, static_cast<const char*>(result.ptr), 'e');
   }
-  char digits[kFloatDigits];
-  int digitCount = 0;
-  for (; p != end && *p != 'e'; ++p) {
-    if (*p != '.') digits[digitCount++] = *p;
-  }
+  // The digits are mantissa[0] and, after the point, mantissa[2] up to ePos.
+  int digitCount = ePos - mantissa > 1 ? static_cast<int>(ePos - mantissa) - 1 : 1;
+  const auto digitAt = [mantissa](int k) { return mantissa[k == 0 ? 0 : k + 1]; };
+  while (digitCount > 1 && digitAt(digitCount - 1) == '0') --digitCount;
   int sciExponent = 0;
-  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, sciExponent);
-  while (digitCount > 1 && digits[digitCount - 1] == '0') --digitCount;
+  std::from_chars(ePos + (ePos[1] == '+' ? 2 : 1), static_cast<const char*>(result.ptr),
+                  sciExponent);
+
+  char16_t text[48];
+  std::size_t n = 0;
+  if (value < 0) text[n++] = u'-';
   const int e = sciExponent + 1;  // value = 0.d1d2...dn x 10^e
   if (e >= kFixedMinExponent && e <= kFixedMaxExponent) {
     if (e <= 0) {
-      buffer[n++] = '0';
-      buffer[n++] = '.';
-      for (int k = 0; k < -e; ++k) buffer[n++] = '0';
-      for (int k = 0; k < digitCount; ++k) buffer[n++] = digits[k];
+      text[n++] = u'0';
+      text[n++] = u'.';
+      for (int k = 0; k < -e; ++k) text[n++] = u'0';
+      for (int k = 0; k < digitCount; ++k) text[n++] = static_cast<char16_t>(digitAt(k));
     } else {
-      for (int k = 0; k < e; ++k) buffer[n++] = k < digitCount ? digits[k] : '0';
+      for (int k = 0; k < e; ++k) text[n++] = k < digitCount ? static_cast<char16_t>(digitAt(k)) : u'0';
       if (digitCount > e) {
-        buffer[n++] = '.';
-        for (int k = e; k < digitCount; ++k) buffer[n++] = digits[k];
+        text[n++] = u'.';
+        for (int k = e; k < digitCount; ++k) text[n++] = static_cast<char16_t>(digitAt(k));
       }
     }
   } else {
-    buffer[n++] = digits[0];
+    text[n++] = static_cast<char16_t>(digitAt(0));
     if (digitCount > 1) {
-      buffer[n++] = '.';
-      for (int k = 1; k < digitCount; ++k) buffer[n++] = digits[k];
+      text[n++] = u'.';
+      for (int k = 1; k < digitCount; ++k) text[n++] = static_cast<char16_t>(digitAt(k));
     }
-    buffer[n++] = 'E';
-    const auto exp = std::to_chars(buffer + n, buffer + sizeof buffer, sciExponent);
-    n = static_cast<std::size_t>(exp.ptr - buffer);
+    text[n++] = u'E';
+    char exponent[8];
+    const auto written = std::to_chars(exponent, exponent + sizeof exponent, sciExponent);
+    for (const char* p = exponent; p != written.ptr; ++p) text[n++] = static_cast<char16_t>(*p);
   }
-  out.append(buffer, buffer + n);
+  out.append(text, n);
 }
 
 std::u16string FloatToText(double value) {

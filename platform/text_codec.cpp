@@ -1,6 +1,8 @@
 // UTF-8 and UTF-16 conversion, byte-order-mark detection and line splitting.
 #include "platform/text_codec.hpp"
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/platform.hpp"
@@ -19,20 +21,27 @@ bool StartsWith(std::string_view bytes, std::string_view mark) {
   return bytes.substr(0, mark.size()) == mark;
 }
 
-// Widens bytes that are all below 0x80; false (out untouched) when one is not.
-bool WidenAscii(std::string_view bytes, std::u16string& out) {
-  for (const char c : bytes) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  out.assign(bytes.begin(), bytes.end());
-  return true;
-}
-
-// End of the line that starts at pos: the first CR or LF, or the end of the bytes.
-std::size_t LineEnd(std::string_view bytes, std::size_t pos) {
+// End of the line that starts at pos (the first CR or LF, or the end of the bytes), and
+// whether the line is all ASCII. Eight bytes at a time: most lines are short ASCII records.
+std::size_t LineEnd(std::string_view bytes, std::size_t pos, bool& ascii) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
   const char* const data = bytes.data();
   const std::size_t n = bytes.size();
-  while (pos < n && data[pos] != '\r' && data[pos] != '\n') ++pos;
+  uint64_t highBits = 0;
+  while (pos + 8 <= n) {
+    uint64_t word;
+    std::memcpy(&word, data + pos, sizeof word);
+    const uint64_t cr = word ^ (kOnes * '\r');
+    const uint64_t lf = word ^ (kOnes * '\n');
+    // A zero byte in cr or lf marks a line break in this word.
+    if ((((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs) break;
+    highBits |= word;
+    pos += 8;
+  }
+  unsigned char tail = 0;
+  while (pos < n && data[pos] != '\r' && data[pos] != '\n') tail |= static_cast<unsigned char>(data[pos++]);
+  ascii = (highBits & kHighs) == 0 && tail < 0x80;
   return pos;
 }
 
@@ -162,14 +171,16 @@ bool TextLineReader::NextLine(std::u16string& line) {
     return true;
   }
   const std::string_view all(bytes_);
-  const std::size_t end = LineEnd(all, pos_);
+  bool ascii = false;
+  const std::size_t end = LineEnd(all, pos_, ascii);
   const std::string_view bytes = all.substr(pos_, end - pos_);
-  if (!WidenAscii(bytes, line)) {
-    if (encoding_ == TextEncoding::Utf8) {
-      Utf8ToUtf16(bytes, line);
-    } else {
-      AnsiToUtf16(bytes, line);
-    }
+  if (ascii) {
+    line.resize(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) line[i] = static_cast<char16_t>(bytes[i]);
+  } else if (encoding_ == TextEncoding::Utf8) {
+    Utf8ToUtf16(bytes, line);
+  } else {
+    AnsiToUtf16(bytes, line);
   }
   pos_ = end;
   if (pos_ < n) pos_ += (bytes_[pos_] == '\r' && pos_ + 1 < n && bytes_[pos_ + 1] == '\n') ? 2 : 1;

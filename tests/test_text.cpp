@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -197,6 +202,40 @@ TEST(FloatToText, GeneralFormatFifteenDigits) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FloatToText(c.value), U(c.expected)) << "expected " << c.expected;
+  }
+}
+
+// Every value is written as its rounding to 15 significant digits: the text reads back as the
+// same double as the C library's "%.14e" rounding (distinct 15-digit decimals of normal
+// doubles never read back as one double).
+TEST(FloatToText, AgreesWithFifteenDigitRounding) {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_int_distribution<int> places(0, 9);
+  std::uniform_int_distribution<int> scale(-12, 20);
+  for (int i = 0; i < 200000; ++i) {
+    double value = 0.0;
+    switch (i % 3) {
+      case 0: {  // a short decimal, as the host writes coordinates
+        const double p = std::pow(10.0, places(random));
+        value = std::round(unit(random) * 1e6 * p) / p;
+        break;
+      }
+      case 1:  // full-precision values of every magnitude
+        value = unit(random) * std::pow(10.0, scale(random));
+        break;
+      default: {  // arbitrary finite bit patterns
+        const uint64_t bits = random();
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) continue;
+      }
+    }
+    char reference[64];
+    std::snprintf(reference, sizeof reference, "%.14e", value);
+    const std::string written = test::Utf8(FloatToText(value));
+    ASSERT_EQ(std::strtod(written.c_str(), nullptr), std::strtod(reference, nullptr))
+        << written << " vs " << reference;
+    ASSERT_LE(written.size(), 22u) << written;
   }
 }
 
