@@ -1,0 +1,191 @@
+// The whole command on a big selection: a generated drawing of many entities (mostly lines,
+// some circles, arcs, texts and dimensions, attributes changing as in a real drawing) is read
+// and written back end to end by the release executable. Reports input bytes per second and
+// the command's peak memory relative to the file size.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A number as the host writes it: up to four decimals, trailing zeros dropped.
+void AppendCoord(std::string& out, double v) {
+  char buf[32];
+  int n = std::snprintf(buf, sizeof buf, "%.4f", v);
+  while (n > 0 && buf[n - 1] == '0') --n;
+  if (n > 0 && buf[n - 1] == '.') --n;
+  if (n == 2 && buf[0] == '-' && buf[1] == '0') n = 1, buf[0] = '0';
+  out.append(buf, static_cast<std::size_t>(n));
+}
+
+// A CP932 exchange file without indicated points, so the run is pure reading and writing.
+std::string GenerateSelection(int entities) {
+  std::mt19937 rng(20240611u);
+  std::uniform_real_distribution<double> coord(-5000.0, 5000.0);
+  std::uniform_real_distribution<double> step(-300.0, 300.0);
+  std::uniform_int_distribution<int> pick(0, 999);
+  std::uniform_int_distribution<int> small(1, 9);
+
+  std::string out;
+  out.reserve(static_cast<std::size_t>(entities) * 40);
+  out +=
+      "file=C:\\CAD\\bench.jww\r\nhk 0\r\nhs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nhzs 1189 841\r\n"
+      "hcw 2 2.5 3 3.5 4 5 6 7 8 10\r\nhch 2 2.5 3 3.5 4 5 6 7 8 10\r\n"
+      "hcd 0 0 0 0 0 0 0 0 0 0\r\nhcc 2 2 2 2 2 2 2 2 2 2\r\n"
+      "lg0\r\nly0\r\nlc2\r\nlt1\r\ncn0 2.5 2.5 0 2\r\ncn\"$\x82\x6c\x82\x72 "
+      "\x83\x53\x83\x56\x83\x62"
+      "\x83\x4e\r\n";
+  int written = 0;
+  while (written < entities) {
+    const int r = pick(rng);
+    if (r < 30) {  // attribute changes, as a drawing moves between layers and pens
+      out += "ly";
+      out += "0123456789ABCDEF"[small(rng)];
+      out += "\r\nlc";
+      out += std::to_string(small(rng));
+      out += "\r\n";
+      if (r < 10) out += "lt" + std::to_string(small(rng)) + "\r\n";
+      continue;
+    }
+    const double x = coord(rng), y = coord(rng);
+    if (r < 830) {  // line
+      AppendCoord(out, x), out += ' ', AppendCoord(out, y), out += ' ';
+      AppendCoord(out, x + step(rng)), out += ' ', AppendCoord(out, y + step(rng));
+      out += "\r\n";
+      ++written;
+    } else if (r < 870) {  // polyline of four segments
+      out += "pl\r\n";
+      double px = x, py = y;
+      for (int k = 0; k < 4; ++k) {
+        const double nx = px + step(rng), ny = py + step(rng);
+        AppendCoord(out, px), out += ' ', AppendCoord(out, py), out += ' ';
+        AppendCoord(out, nx), out += ' ', AppendCoord(out, ny), out += "\r\n";
+        px = nx, py = ny;
+      }
+      out += "#\r\n";
+      written += 4;
+    } else if (r < 910) {  // circle
+      out += "ci ", AppendCoord(out, x), out += ' ', AppendCoord(out, y), out += ' ';
+      AppendCoord(out, 1.0 + std::fabs(step(rng))), out += "\r\n";
+      ++written;
+    } else if (r < 950) {  // arc, a few elliptic
+      out += "ci ", AppendCoord(out, x), out += ' ', AppendCoord(out, y), out += ' ';
+      AppendCoord(out, 1.0 + std::fabs(step(rng))), out += ' ';
+      AppendCoord(out, small(rng) * 20.0), out += ' ', AppendCoord(out, 180 + small(rng) * 15.0);
+      out += r < 940 ? " 1 0\r\n" : " 0.5 30\r\n";
+      ++written;
+    } else if (r < 985) {  // text, some in Japanese
+      out += "ch ", AppendCoord(out, x), out += ' ', AppendCoord(out, y), out += " 25 0 \"";
+      out += r < 970 ? "DOOR D-" + std::to_string(r) : std::string("\x90\xa1\x96\x40 W900");
+      out += "\r\n";
+      ++written;
+    } else if (r < 995) {  // dimension
+      out += "msg\r\n";
+      AppendCoord(out, x), out += ' ', AppendCoord(out, y), out += ' ';
+      AppendCoord(out, x + 900), out += ' ', AppendCoord(out, y), out += "\r\ncs ";
+      AppendCoord(out, x + 400), out += ' ', AppendCoord(out, y + 50), out += " 12 0 \"900\r\n";
+      ++written;
+    } else {  // point
+      out += "pt ", AppendCoord(out, x), out += ' ', AppendCoord(out, y), out += "\r\n";
+      ++written;
+    }
+  }
+  return out;
+}
+
+struct Prepared {
+  fs::path folder;
+  fs::path input;
+  std::uintmax_t bytes = 0;
+};
+
+const Prepared& Prepare(int entities) {
+  static std::map<int, Prepared> cache;
+  auto it = cache.find(entities);
+  if (it != cache.end()) return it->second;
+  Prepared p;
+  p.folder = fs::temp_directory_path() /
+             ("tomarigi-bench-" + std::to_string(::getpid()) + "-" + std::to_string(entities));
+  fs::create_directories(p.folder);
+  p.input = p.folder / "input.txt";
+  {
+    const std::string text = GenerateSelection(entities);
+    std::ofstream(p.input, std::ios::binary).write(text.data(), static_cast<long>(text.size()));
+  }
+  p.bytes = fs::file_size(p.input);
+  fs::copy_file(TOMARIGI_EXE, p.folder / "tomarigi", fs::copy_options::overwrite_existing);
+  return cache.emplace(entities, std::move(p)).first->second;
+}
+
+void BM_RoundTrip(benchmark::State& state) {
+  const Prepared& p = Prepare(static_cast<int>(state.range(0)));
+  const std::string exe = (p.folder / "tomarigi").string();
+  long peakKiB = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::copy_file(p.input, p.folder / "JWC_TEMP.TXT", fs::copy_options::overwrite_existing);
+    state.ResumeTiming();
+
+    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0) {
+      state.SkipWithError("cannot start the command");
+      break;
+    }
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the command failed");
+      break;
+    }
+    peakKiB = std::max(peakKiB, usage.ru_maxrss);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.bytes));
+  state.counters["file_MB"] = static_cast<double>(p.bytes) / 1e6;
+  state.counters["answer_MB"] = static_cast<double>(fs::file_size(p.folder / "JWC_TEMP.TXT")) / 1e6;
+  state.counters["peak_MB"] = static_cast<double>(peakKiB) * 1024.0 / 1e6;
+  state.counters["peak_per_file_size"] =
+      static_cast<double>(peakKiB) * 1024.0 / static_cast<double>(p.bytes);
+}
+
+BENCHMARK(BM_RoundTrip)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("tomarigi-bench-" + std::to_string(::getpid()) + "-", 0) == 0) {
+      fs::remove_all(entry.path(), ec);
+    }
+  }
+  return 0;
+}
