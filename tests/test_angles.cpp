@@ -51,6 +51,13 @@ TEST(Comparisons, SamePointTolTable) {
   }
 }
 
+TEST(Comparisons, TolerancesAreInclusive) {
+  EXPECT_TRUE(SameReal(0.0, 1e-10));
+  EXPECT_TRUE(SamePoint(0.0, 0.0, 1e-10, -1e-10));
+  EXPECT_TRUE(SamePointTol(7, 0.0, 0.0, 1e-7, 1e-7));
+  EXPECT_TRUE(SamePointTol(20, 0.0, 0.0, 1e-10, 0.0));
+}
+
 TEST(Comparisons, SamePointTestsEachCoordinate) {
   EXPECT_TRUE(SamePoint(1.0, 1.0, 1.0 + 0.5e-10, 1.0 + 0.5e-10));
   EXPECT_FALSE(SamePoint(1.0, 1.0, 1.0 + 2e-10, 1.0));
@@ -200,6 +207,8 @@ TEST(AngleInSweep, Table) {
       {"beforeStart", 0.9, 1.0, 0.5, false},
       {"atEndWithinMargin", 1.5 + 0.5e-12, 1.0, 0.5, true},
       {"pastEnd", 1.5 + 1e-9, 1.0, 0.5, false},
+      // The span margin is inclusive: d equals sweep + 1e-12 to the last bit.
+      {"exactlyAtEndMargin", 0.5 + 1e-12, 0.0, 0.5, true},
       // The negative sweep starts at -0.2, folded once to 6.08318530717958.
       {"negativeSweepWraps", 6.1, 0.3, -0.5, true},
       // The start folds to about -5e-13 and snaps to 0, so the direction just below the full
@@ -234,6 +243,8 @@ TEST(AngleInArc, Table) {
       {"plainOutside", 100.0, 30.0, 90.0, false},
       {"endMargin", 90.00000000005, 30.0, 90.0, true},
       {"pastEndMargin", 90.000000001, 30.0, 90.0, false},
+      // Inclusive: d equals e + 1e-10 to the last bit.
+      {"exactlyAtEndMargin", 60.0 + 1e-10, 0.0, 60.0, true},
   };
   for (const ArcCase& c : cases) {
     SCOPED_TRACE(c.name);

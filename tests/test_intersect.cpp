@@ -116,6 +116,7 @@ TEST(SegmentCross, Table) {
       {"onlyBVertical", -1, 0.5, 1, 0.5, 0.25, -1, 0.25, 1, 1, 0.25, 0.5},
       {"verticalMissesB", 5, -1, 5, 1, -1, 0, 1, 0, 2, 5.0, 0.0},
       {"endWithinGridMargin", 0, 0, 1, 0, 1 + 0.5e-8, -1, 1 + 0.5e-8, 1, 1, 1 + 0.5e-8, 0.0},
+      {"endExactlyAtGridMargin", 0, 0, 1, 0, 1 + 1e-8, -1, 1 + 1e-8, 1, 1, 1 + 1e-8, 0.0},
       {"endBeyondGridMargin", 0, 0, 1, 0, 1 + 2e-8, -1, 1 + 2e-8, 1, 2, 1 + 2e-8, 0.0},
   };
   for (const SegmentCrossCase& c : cases) {
