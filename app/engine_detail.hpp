@@ -30,9 +30,10 @@ struct Box {
   double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
 };
 
-// A uniform grid over the lines, circles and arcs of the store, built once per run. Entities
-// added later (the pieces) and entities without a trustworthy box are kept aside and always
-// tested exactly.
+// A uniform grid over the lines, circles and arcs of the store, built once per run. It keeps
+// only positions; boxes are worked out from the store when needed. Entities added later (the
+// pieces), entities without a trustworthy box and those spanning many cells are kept aside and
+// always looked at.
 class EngineIndex {
  public:
   explicit EngineIndex(const TJGdata& jg);
@@ -44,23 +45,15 @@ class EngineIndex {
   void NodeCandidates(int32_t pos, std::vector<int32_t>& out);
 
  private:
-  struct Entry {
-    Box box;
-    bool boxed = false;  // false: the box is not trusted and the entity is always tested
-  };
   void Sync();
-  void NextQuery();
   int32_t CellX(double x) const;
   int32_t CellY(double y) const;
-  bool Visit(int32_t pos);
 
   const TJGdata& jg_;
-  int32_t synced_ = 0;                // positions below this have their entry
-  std::vector<Entry> entries_;        // by EntNo position
-  std::vector<int32_t> aside_;        // always tested: unboxed, oversized, added later
-  std::vector<uint32_t> stamp_;       // by EntNo position: last query that saw it
-  uint32_t query_ = 0;
-  // The grid: cells of size cell_ from (x0_, y0_), nx_ by ny_, positions per cell in CSR form.
+  int32_t synced_ = 0;          // positions below this are in the grid or aside
+  std::vector<int32_t> aside_;  // ascending
+  // The grid: square cells of size cell_ from (x0_, y0_), nx_ by ny_; the positions of cell c
+  // are cellItems_[cellStart_[c] .. cellStart_[c + 1]).
   double x0_ = 0.0, y0_ = 0.0, x1_ = 0.0, y1_ = 0.0, cell_ = 1.0;
   int32_t nx_ = 0, ny_ = 0;
   std::vector<int32_t> cellStart_;

@@ -30,9 +30,9 @@ constexpr double kMaxBoxedFlatness = 1e2;
 constexpr double kPickRelSlack = 1e-9;
 // A candidate must be nearer than this (as in the plain pass).
 constexpr double kPickFar = 99999999.0;
-// Grid shape: about two cells per entity, at most this many cells along a side, and an entity
+// Grid shape: about one cell per two entities, at most this many cells along a side, and an entity
 // spanning more cells than kMaxCellsPerEntity is kept aside.
-constexpr double kCellsPerEntity = 2.0;
+constexpr double kCellsPerEntity = 0.5;
 constexpr int32_t kMaxCellsPerSide = 4096;
 constexpr int64_t kMaxCellsPerEntity = 64;
 
@@ -117,93 +117,93 @@ ActiveRun activeRun;
 
 EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
   const int32_t n = jg.EntN;
-  entries_.resize(static_cast<std::size_t>(n));
-  stamp_.assign(static_cast<std::size_t>(n), 0);
-  std::vector<int32_t> gridded;
-  gridded.reserve(static_cast<std::size_t>(n));
+  synced_ = n;
+  // First pass: the extent of the trusted boxes; untrusted ones go aside.
+  x0_ = y0_ = std::numeric_limits<double>::infinity();
+  x1_ = y1_ = -std::numeric_limits<double>::infinity();
+  int64_t boxed = 0;
   for (int32_t pos = 0; pos < n; ++pos) {
     const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
     if (!IsCurveKind(entry.yn)) continue;
-    Entry& e = entries_[static_cast<std::size_t>(pos)];
-    e.boxed = EntityBox(jg, entry, e.box);
-    if (e.boxed) {
-      gridded.push_back(pos);
-    } else {
+    Box b;
+    if (!EntityBox(jg, entry, b)) {
       aside_.push_back(pos);
+      continue;
     }
-  }
-  synced_ = n;
-  if (gridded.empty()) return;
-
-  x0_ = y0_ = std::numeric_limits<double>::infinity();
-  x1_ = y1_ = -std::numeric_limits<double>::infinity();
-  for (int32_t pos : gridded) {
-    const Box& b = entries_[static_cast<std::size_t>(pos)].box;
+    ++boxed;
     x0_ = std::min(x0_, b.minX);
     y0_ = std::min(y0_, b.minY);
     x1_ = std::max(x1_, b.maxX);
     y1_ = std::max(y1_, b.maxY);
   }
   const double width = x1_ - x0_, height = y1_ - y0_;
-  if (!std::isfinite(width) || !std::isfinite(height)) {
-    aside_.insert(aside_.end(), gridded.begin(), gridded.end());
-    std::sort(aside_.begin(), aside_.end());
+  if (boxed == 0 || !std::isfinite(width) || !std::isfinite(height)) {
+    aside_.clear();
+    for (int32_t pos = 0; pos < n; ++pos) {
+      if (IsCurveKind(jg.EntNo[static_cast<std::size_t>(pos)].yn)) aside_.push_back(pos);
+    }
     return;
   }
   const double longSide = std::max(width, height);
   const double shortSide = std::max(std::min(width, height), longSide / kMaxCellsPerSide);
-  const double targetCells = std::max(1.0, kCellsPerEntity * static_cast<double>(gridded.size()));
-  cell_ = std::sqrt(longSide * shortSide / targetCells);
-  cell_ = std::max(cell_, longSide / kMaxCellsPerSide);
+  const double targetCells = std::max(1.0, kCellsPerEntity * static_cast<double>(boxed));
+  cell_ = std::max(std::sqrt(longSide * shortSide / targetCells), longSide / kMaxCellsPerSide);
   if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
   nx_ = std::min<int32_t>(kMaxCellsPerSide, static_cast<int32_t>(width / cell_) + 1);
   ny_ = std::min<int32_t>(kMaxCellsPerSide, static_cast<int32_t>(height / cell_) + 1);
 
+  // Second pass counts the entries of each cell, the third fills them (backwards from each
+  // cell's end, so that every cell lists its positions in ascending order).
   const std::size_t cellCount = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
   cellStart_.assign(cellCount + 1, 0);
-  std::vector<int32_t> kept;
-  kept.reserve(gridded.size());
-  for (int32_t pos : gridded) {
-    const Box& b = entries_[static_cast<std::size_t>(pos)].box;
-    const int32_t ax = CellX(b.minX), bx = CellX(b.maxX), ay = CellY(b.minY), by = CellY(b.maxY);
+  std::vector<int32_t> oversized;
+  auto cellsOf = [&](int32_t pos, int32_t& ax, int32_t& bx, int32_t& ay, int32_t& by) {
+    const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
+    Box b;
+    if (!IsCurveKind(entry.yn) || !EntityBox(jg, entry, b)) return false;
+    ax = CellX(b.minX);
+    bx = CellX(b.maxX);
+    ay = CellY(b.minY);
+    by = CellY(b.maxY);
+    return true;
+  };
+  for (int32_t pos = 0; pos < n; ++pos) {
+    int32_t ax = 0, bx = 0, ay = 0, by = 0;
+    if (!cellsOf(pos, ax, bx, ay, by)) continue;
     if (int64_t{bx - ax + 1} * int64_t{by - ay + 1} > kMaxCellsPerEntity) {
-      aside_.push_back(pos);
+      oversized.push_back(pos);
       continue;
     }
-    kept.push_back(pos);
     for (int32_t j = ay; j <= by; ++j) {
       for (int32_t i = ax; i <= bx; ++i) ++cellStart_[static_cast<std::size_t>(j) * nx_ + i + 1];
     }
   }
-  std::sort(aside_.begin(), aside_.end());
   for (std::size_t c = 0; c < cellCount; ++c) cellStart_[c + 1] += cellStart_[c];
   cellItems_.resize(static_cast<std::size_t>(cellStart_[cellCount]));
-  std::vector<int32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
-  for (int32_t pos : kept) {
-    const Box& b = entries_[static_cast<std::size_t>(pos)].box;
-    const int32_t ax = CellX(b.minX), bx = CellX(b.maxX), ay = CellY(b.minY), by = CellY(b.maxY);
+  std::vector<int32_t> cellEnd(cellStart_.begin() + 1, cellStart_.end());
+  for (int32_t pos = n - 1; pos >= 0; --pos) {
+    int32_t ax = 0, bx = 0, ay = 0, by = 0;
+    if (!cellsOf(pos, ax, bx, ay, by)) continue;
+    if (int64_t{bx - ax + 1} * int64_t{by - ay + 1} > kMaxCellsPerEntity) continue;
     for (int32_t j = ay; j <= by; ++j) {
       for (int32_t i = ax; i <= bx; ++i) {
-        cellItems_[static_cast<std::size_t>(fill[static_cast<std::size_t>(j) * nx_ + i]++)] = pos;
+        int32_t& end = cellEnd[static_cast<std::size_t>(j) * nx_ + i];
+        cellItems_[static_cast<std::size_t>(--end)] = pos;
       }
     }
   }
+  std::vector<int32_t> merged(aside_.size() + oversized.size());
+  std::merge(aside_.begin(), aside_.end(), oversized.begin(), oversized.end(), merged.begin());
+  aside_ = std::move(merged);
 }
 
 // Entities added since the last query (the pieces of earlier points) are kept aside.
 void EngineIndex::Sync() {
   const int32_t n = jg_.EntN;
-  if (synced_ >= n) return;
-  entries_.resize(static_cast<std::size_t>(n));
-  stamp_.resize(static_cast<std::size_t>(n), 0);
   for (int32_t pos = synced_; pos < n; ++pos) {
-    const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(pos)];
-    if (!IsCurveKind(entry.yn)) continue;
-    Entry& e = entries_[static_cast<std::size_t>(pos)];
-    e.boxed = EntityBox(jg_, entry, e.box);
-    aside_.push_back(pos);
+    if (IsCurveKind(jg_.EntNo[static_cast<std::size_t>(pos)].yn)) aside_.push_back(pos);
   }
-  synced_ = n;
+  synced_ = std::max(synced_, n);
 }
 
 int32_t EngineIndex::CellX(double x) const {
@@ -218,38 +218,24 @@ int32_t EngineIndex::CellY(double y) const {
   return c >= ny_ - 1 ? ny_ - 1 : static_cast<int32_t>(c);
 }
 
-bool EngineIndex::Visit(int32_t pos) {
-  uint32_t& s = stamp_[static_cast<std::size_t>(pos)];
-  if (s == query_) return false;
-  s = query_;
-  return true;
-}
-
-void EngineIndex::NextQuery() {
-  if (++query_ == 0) {
-    std::fill(stamp_.begin(), stamp_.end(), 0u);
-    query_ = 1;
-  }
-}
-
 int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, double& fx,
                           double& fy) {
   Sync();
-  NextQuery();
   double best = kPickFar;
   int32_t result = -1;
   const double pointScale = std::fabs(x) + std::fabs(y);
   auto beyond = [&](double bound) {
     return bound - kPickRelSlack * (pointScale + bound) > best;
   };
+  // An entity listed in several cells is looked at again; that changes nothing, since only a
+  // nearer entity or an equally near earlier one replaces the best.
   auto consider = [&](int32_t pos) {
     const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(pos)];
     if (!IsCurveKind(entry.yn)) return;
-    const Entry& e = entries_[static_cast<std::size_t>(pos)];
-    if (e.boxed && beyond(BoxDistance(x, y, e.box))) return;
+    Box b;
+    if (EntityBox(jg_, entry, b) && beyond(BoxDistance(x, y, b))) return;
     double dist = 0.0, footX = 0.0, footY = 0.0;
     if (!PickTest(jg_, entry, x, y, dist, footX, footY)) return;
-    // The plain pass keeps the earliest of equally near entities.
     if (dist < best || (dist == best && pos < result)) {
       best = dist;
       result = pos;
@@ -274,8 +260,7 @@ int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, dou
   auto visitCell = [&](int32_t i, int32_t j) {
     const std::size_t c = static_cast<std::size_t>(j) * nx_ + i;
     for (int32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
-      const int32_t pos = cellItems_[static_cast<std::size_t>(k)];
-      if (Visit(pos)) consider(pos);
+      consider(cellItems_[static_cast<std::size_t>(k)]);
     }
   };
   constexpr double kOpen = std::numeric_limits<double>::infinity();
@@ -302,35 +287,35 @@ int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, dou
 
 void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out) {
   Sync();
-  NextQuery();
   out.clear();
-  const Entry& picked = entries_[static_cast<std::size_t>(pos)];
-  if (!picked.boxed) {
+  Box picked;
+  if (!EntityBox(jg_, jg_.EntNo[static_cast<std::size_t>(pos)], picked)) {
     for (int32_t i = 0; i < jg_.EntN; ++i) {
       if (i != pos && IsCurveKind(jg_.EntNo[static_cast<std::size_t>(i)].yn)) out.push_back(i);
     }
     return;
   }
   auto consider = [&](int32_t i) {
-    if (i == pos || !IsCurveKind(jg_.EntNo[static_cast<std::size_t>(i)].yn)) return;
-    const Entry& e = entries_[static_cast<std::size_t>(i)];
-    if (!e.boxed || Overlap(e.box, picked.box)) out.push_back(i);
+    const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(i)];
+    if (i == pos || !IsCurveKind(entry.yn)) return;
+    Box b;
+    if (!EntityBox(jg_, entry, b) || Overlap(b, picked)) out.push_back(i);
   };
   for (int32_t i : aside_) consider(i);
   if (nx_ > 0) {
-    const int32_t ax = CellX(picked.box.minX), bx = CellX(picked.box.maxX);
-    const int32_t ay = CellY(picked.box.minY), by = CellY(picked.box.maxY);
+    const int32_t ax = CellX(picked.minX), bx = CellX(picked.maxX);
+    const int32_t ay = CellY(picked.minY), by = CellY(picked.maxY);
     for (int32_t j = ay; j <= by; ++j) {
       for (int32_t i = ax; i <= bx; ++i) {
         const std::size_t c = static_cast<std::size_t>(j) * nx_ + i;
         for (int32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
-          const int32_t item = cellItems_[static_cast<std::size_t>(k)];
-          if (Visit(item)) consider(item);
+          consider(cellItems_[static_cast<std::size_t>(k)]);
         }
       }
     }
   }
   std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 EngineIndex* ActiveIndex(const TForm1& form) {

@@ -1,0 +1,136 @@
+// The whole run (read, recolour, write) on generated drawings of lines, circles, arcs and
+// ellipses, with no indicated point and with 99 of them. Bytes processed are the input's.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "app/unit1.hpp"
+#include "platform/platform.hpp"
+#include "store/jgdata.hpp"
+
+namespace tomarigi {
+namespace {
+
+namespace fs = std::filesystem;
+
+class QuietWindow : public platform::FormWindow {
+ public:
+  void Minimise() override {}
+  int32_t Left() const override { return 0; }
+  int32_t Top() const override { return 0; }
+  void SetLeft(int32_t) override {}
+  void SetTop(int32_t) override {}
+  void SetLabelText(const std::u16string&) override {}
+  void Close() override {}
+};
+
+std::string Num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
+
+// A drawing laid out as a floor of rooms 10 units wide: walls, a door swing (arc), a column
+// (circle), a fitting (ellipse or elliptic arc), with colours and layers changing now and then.
+// Points aim at the middle of walls, slightly off them.
+std::string MakeDrawing(int entities, int points) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const int rooms = entities / 8;
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(rooms))));
+  std::string out = "hk 0\r\nlg0\r\nly0\r\nlc9\r\nlt1\r\n";
+  {
+    for (int k = 1; k <= points; ++k) {
+      const int room = static_cast<int>(unit(rng) * rooms);
+      const double x = (room % side) * 10.0 + 2.0 + 6.0 * unit(rng);
+      const double y = (room / side) * 10.0 + 0.05;
+      out += "hp" + std::to_string(k) + " " + Num(x) + " " + Num(y) + "\r\n";
+    }
+  }
+  int written = 0;
+  for (int room = 0; room < rooms && written < entities; ++room) {
+    const double x = (room % side) * 10.0, y = (room / side) * 10.0;
+    if (room % 50 == 0) out += "ly" + std::to_string(room / 50 % 16) + "\r\n";
+    if (room % 7 == 0) out += "lc" + std::to_string(1 + room / 7 % 8) + "\r\n";
+    out += Num(x) + " " + Num(y) + " " + Num(x + 10) + " " + Num(y) + "\r\n";
+    out += Num(x) + " " + Num(y) + " " + Num(x) + " " + Num(y + 10) + "\r\n";
+    out += Num(x + 2) + " " + Num(y - 0.5) + " " + Num(x + 2) + " " + Num(y + 3) + "\r\n";
+    out += Num(x + 6.5) + " " + Num(y - 0.5) + " " + Num(x + 6.5) + " " + Num(y + 3) + "\r\n";
+    out += Num(x + 5) + " " + Num(y + 5) + " " + Num(x + 9) + " " + Num(y + 9) + "\r\n";
+    out += "ci " + Num(x + 8) + " " + Num(y + 2) + " 0.75\r\n";
+    out += "ci " + Num(x + 2) + " " + Num(y) + " 1.5 0 90 1 0\r\n";
+    out += "ci " + Num(x + 5) + " " + Num(y + 7) + " 2 " + Num(std::floor(unit(rng) * 360)) +
+           " " + Num(std::floor(unit(rng) * 360)) + " 0.5 " + Num(std::floor(unit(rng) * 90)) +
+           "\r\n";
+    written += 8;
+  }
+  return out;
+}
+
+struct Drawing {
+  fs::path input;
+  std::size_t bytes = 0;
+};
+
+const Drawing& DrawingFile(int entities, int points) {
+  static std::map<std::pair<int, int>, Drawing> cache;
+  Drawing& d = cache[{entities, points}];
+  if (d.bytes == 0) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("tomarigi_bench_" + std::to_string(entities) + "_" + std::to_string(points));
+    fs::create_directories(dir / "in");
+    fs::create_directories(dir / "out");
+    const std::string text = MakeDrawing(entities, points);
+    std::ofstream(dir / "in" / "JWC_TEMP.TXT", std::ios::binary) << text;
+    d.input = dir / "in" / "JWC_TEMP.TXT";
+    d.bytes = text.size();
+  }
+  return d;
+}
+
+std::u16string Text(const fs::path& p) {
+  const std::string s = p.string();
+  return std::u16string(s.begin(), s.end());
+}
+
+void BM_Run(benchmark::State& state) {
+  const int entities = static_cast<int>(state.range(0));
+  const int points = static_cast<int>(state.range(1));
+  const Drawing& d = DrawingFile(entities, points);
+  ExeFolder = Text(d.input.parent_path().parent_path() / "out") + u"/";
+  for (auto _ : state) {
+    QuietWindow window;
+    TForm1 form(window);
+    form.JG = std::make_unique<TJGdata>();
+    form.JG->OpenTempFile(Text(d.input));
+    form.JG->S_Init();
+    form.AppMode = 1;
+    form.RunGaibuProc();
+    benchmark::DoNotOptimize(form.JG->EntN);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(d.bytes));
+  state.counters["entities"] = entities;
+}
+
+BENCHMARK(BM_Run)
+    ->ArgNames({"entities", "points"})
+    ->Args({100000, 0})
+    ->Args({100000, 99})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Args({1000000, 99})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+}  // namespace
+}  // namespace tomarigi
+
+BENCHMARK_MAIN();
