@@ -210,6 +210,10 @@ TEST(EllipseEllipseCross, Table) {
       {"crossedEllipses", {0, 0, 2, 0.5, 0}, {0, 0, 2, 0.5, kPi / 2.0}, 4,
        {{s, s}, {-s, s}, {-s, -s}, {s, -s}}, 1e-8},
       {"touchingFromOutside", {0, 0, 2, 0.5, 0}, {3, 0, 1, 1, 0}, 1, {{2.0, 0.0}}, 1e-7},
+      // Apart by 0.5e-8: inside the far test's margin, and close enough to count as a touch.
+      {"touchingWithinGridMargin", {0, 0, 2, 0.5, 0}, {3 + 0.5e-8, 0, 1, 1, 0}, 1,
+       {{2.0, 0.0}}, 1e-7},
+      {"apartBeyondGridMargin", {0, 0, 2, 0.5, 0}, {3 + 2e-8, 0, 1, 1, 0}, 0, {}, 0.0},
       {"tooFarApart", {0, 0, 2, 0.5, 0}, {5, 0, 1, 1, 0}, 0, {}, 0.0},
       {"concentricCircles", {0, 0, 3, 1, 0}, {0, 0, 1, 1, 0}, 0, {}, 0.0},
       {"equalConcentricEqualTilts", {1, 2, 2, 0.5, 0.3}, {1, 2, 2, 0.5, 0.3}, 0, {}, 0.0},
