@@ -40,6 +40,11 @@ std::u16string OutputLines::Line(int32_t i) const {
   return out;
 }
 
+void OutputLines::Reserve(std::size_t lines, std::size_t bytes) {
+  ends_.reserve(ends_.size() + lines);
+  utf8_.reserve(utf8_.size() + bytes);
+}
+
 void OutputLines::Clear() {
   std::string().swap(utf8_);
   std::vector<std::size_t>().swap(ends_);

@@ -22,6 +22,9 @@ class OutputLines {
   std::string_view Utf8Line(int32_t i) const;
   // Empties the buffer and frees its storage.
   void Clear();
+  // Makes room for about this many more lines and bytes, so a big answer is not copied while
+  // it grows. Changes nothing that the buffer holds.
+  void Reserve(std::size_t lines, std::size_t bytes);
 
  private:
   std::string utf8_;
