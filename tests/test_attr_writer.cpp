@@ -1,8 +1,10 @@
 // The output buffer, the saved answer and the attribute records sent only when they change.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <csignal>
@@ -437,6 +439,7 @@ TEST_F(Save, MissingFolderLeavesNoFile) {
   EXPECT_EQ(jg_.t_MemN, 1);  // the buffer is left as it was
 }
 
+#ifndef _WIN32
 // A write that fails half-way (here: the file size limit) leaves neither the temporary file
 // nor the old answer, which the host would otherwise apply.
 TEST_F(Save, FailedWriteLeavesNeitherTemporaryNorOldTarget) {
@@ -457,6 +460,7 @@ TEST_F(Save, FailedWriteLeavesNeitherTemporaryNorOldTarget) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
   EXPECT_TRUE(FolderEntries().empty());
 }
+#endif
 
 }  // namespace
 }  // namespace tomarigi

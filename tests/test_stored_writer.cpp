@@ -1,8 +1,10 @@
 // Writing the stored entities back: attribute records before geometry, overrides, the walks
 // over the index, polyline blocks and the Escape stop.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -450,6 +452,7 @@ TEST(StoredWriter, PolylineFormClosesWhenNextEntryIsNotItsLine) {
                              "2 0 3 0", "#"}));
 }
 
+#ifndef _WIN32
 // ---- Escape -----------------------------------------------------------------------------------
 
 // Escape is down from the moment the process receives SIGINT, so these run in a child process.
@@ -493,6 +496,7 @@ TEST(StoredWriterEscape, GroupedOutputStopsToo) {
     return Sent(jg) == Lines{"lg0", "ly0"};
   });
 }
+#endif
 
 }  // namespace
 }  // namespace tomarigi
