@@ -136,6 +136,11 @@ Win32FormWindow::Win32FormWindow(HINSTANCE instance) : instance_(instance) {
                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                       DEFAULT_PITCH | FF_DONTCARE, kFontName);
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  // Set on the window too, so the task bar and other processes can ask for it (WM_GETICON).
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG,
+               reinterpret_cast<LPARAM>(LoadProgramIcon(instance_, GetSystemMetrics(SM_CXICON))));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
+               reinterpret_cast<LPARAM>(LoadProgramIcon(instance_, GetSystemMetrics(SM_CXSMICON))));
   CreateChildren();
 }
 
@@ -241,7 +246,9 @@ LRESULT CALLBACK Win32FormWindow::FormProc(HWND hwnd, UINT message, WPARAM wPara
                                            LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    auto* creator = static_cast<Win32FormWindow*>(create->lpCreateParams);
+    creator->hwnd_ = hwnd;  // the messages of the creation already need it
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creator));
   }
   auto* self = reinterpret_cast<Win32FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -269,6 +276,8 @@ LRESULT Win32FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         }
       }
       break;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_);
     case DM_GETDEFID:
       return MAKELRESULT(kButton1Id, DC_HASDEFID);
     case WM_CTLCOLORSTATIC:
