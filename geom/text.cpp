@@ -78,6 +78,76 @@ bool ReadDecimalDigits(std::u16string_view s, std::size_t i, uint32_t limit, uin
   return true;
 }
 
+// Powers of ten that are exact doubles.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Largest integer mantissa held exactly by a double.
+constexpr uint64_t kExactMantissa = uint64_t{1} << 53;
+
+// Short plain decimals ("123.456", "-7", ".5"), the host's usual numbers: the mantissa and the
+// power of ten are exact doubles, so their quotient is the correctly rounded value. Returns
+// false for anything else (exponent, too many digits, malformed), which takes the full path.
+bool ShortDecimal(std::u16string_view s, double& value) {
+  std::size_t i = SkipSpaces(s);
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+  uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (IsDigit(c)) {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - u'0');
+      if (mantissa > kExactMantissa) return false;
+      ++digits;
+      if (point) ++decimals;
+    } else if (c == u'.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || decimals > 22) return false;
+  const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// Values with at most six decimals and fewer than 16 digits, at least 0.001 in magnitude: when
+// m / 10^k reads back as the value, the decimal m x 10^-k is the value's rounding to 15
+// significant digits (decimals of 15 digits lie more than four units in the last place apart),
+// and it is written in fixed notation.
+bool AppendShortDecimal(std::u16string& out, double value) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-3 && magnitude < 1e15)) return false;
+  for (int k = 0; k <= 6; ++k) {
+    const double m = std::nearbyint(magnitude * kExactPowersOfTen[k]);
+    if (m >= 1e15) return false;
+    if (m / kExactPowersOfTen[k] != magnitude) continue;
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(m)).ptr;
+    const int count = static_cast<int>(end - digits);
+    int last = count;  // drop the fraction's trailing zeros
+    while (last > count - k && digits[last - 1] == '0') --last;
+    if (value < 0) out.push_back(u'-');
+    const int intDigits = count - k;
+    if (intDigits <= 0) {
+      out.push_back(u'0');
+    } else {
+      AppendAscii(out, digits, digits + intDigits);
+    }
+    if (last > count - k) {
+      out.push_back(u'.');
+      for (int z = intDigits; z < 0; ++z) out.push_back(u'0');
+      AppendAscii(out, digits + std::max(intDigits, 0), digits + last);
+    }
+    return true;
+  }
+  return false;
+}
+
 // Checks the real grammar and copies the number, without "+" and without a leading space, as
 // ASCII into out (which must hold s.size() + 1 chars). Returns the length, or 0 when malformed.
 // An empty side of the point gets a "0" so that every converter accepts it.
@@ -208,6 +278,8 @@ std::u16string IntToText(int32_t value) {
 }
 
 double TextToFloat(std::u16string_view s) {
+  double quick = 0.0;
+  if (ShortDecimal(s, quick)) return quick;
   if (s.size() < kFloatStackChars) {
     char buffer[kFloatStackChars];
     const std::size_t n = CopyRealText(s, buffer);
@@ -231,6 +303,7 @@ void AppendFloatText(std::u16string& out, double value) {
     out.push_back(u'0');
     return;
   }
+  if (AppendShortDecimal(out, value)) return;
   // "d.ddde+XX": the value rounded to 15 significant digits. When the shortest text that reads
   // back as the value has at most 15 digits it is that rounding: for a normal double, decimals
   // of 15 digits lie more than four units in the last place apart, so the shortest text, within

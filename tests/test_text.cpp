@@ -164,6 +164,25 @@ struct RealWriteCase {
   const char* expected;
 };
 
+TEST(TextToFloat, ShortDecimalsAreCorrectlyRounded) {
+  // The host's usual numbers take a short path; it must agree with a correctly rounding reader.
+  std::mt19937_64 rng(20261215);
+  for (int n = 0; n < 200000; ++n) {
+    std::string text;
+    if (rng() % 4 == 0) text += '-';
+    const int intDigits = static_cast<int>(rng() % 9);
+    const int decimals = static_cast<int>(rng() % 12);
+    for (int k = 0; k < intDigits; ++k) text += static_cast<char>('0' + rng() % 10);
+    if (decimals > 0 || intDigits == 0) text += '.';
+    for (int k = 0; k < decimals || (intDigits == 0 && k == 0); ++k) {
+      text += static_cast<char>('0' + rng() % 10);
+    }
+    const double expected = std::strtod(text.c_str(), nullptr);
+    const double got = TextToFloat(test::U(text));
+    ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text;
+  }
+}
+
 TEST(FloatToText, GeneralFormatFifteenDigits) {
   const std::vector<RealWriteCase> cases = {
       {0.0, "0"},
