@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -596,24 +597,57 @@ constexpr Rule kRules[] = {
     {u"", Match::kStart, 4, 4, ReadPlainLine},
 };
 
-// First characters of the codes that must begin the first word, so that a record starting with
-// anything else (every plain line) skips their comparisons.
-constexpr std::array<bool, 128> CodeStarts() {
-  std::array<bool, 128> starts{};
-  for (const Rule& rule : kRules) {
-    if (rule.match != Match::kAnywhere && !rule.code.empty()) starts[rule.code[0]] = true;
-  }
-  return starts;
-}
-constexpr std::array<bool, 128> kCodeStarts = CodeStarts();
+constexpr std::size_t kRuleCount = std::size(kRules);
 
-bool CodeMatches(const Rule& rule, std::u16string_view w0, bool mayStartWithCode) {
+// The rules that a first word starting with a given character can match, in table order: those
+// whose code starts with that character, and those that look at more than the start (the
+// anywhere-code and the code-less plain line). Saves comparing every code for every record.
+struct RuleList {
+  std::array<uint8_t, kRuleCount> rules{};
+  uint8_t count = 0;
+};
+
+constexpr bool MatchesAnyStart(const Rule& rule) {
+  return rule.match == Match::kAnywhere || rule.code.empty();
+}
+
+constexpr std::array<RuleList, 128> RulesByStart() {
+  std::array<RuleList, 128> lists{};
+  for (std::size_t c = 0; c < lists.size(); ++c) {
+    for (std::size_t k = 0; k < kRuleCount; ++k) {
+      if (MatchesAnyStart(kRules[k]) || kRules[k].code[0] == c) {
+        lists[c].rules[lists[c].count++] = static_cast<uint8_t>(k);
+      }
+    }
+  }
+  return lists;
+}
+constexpr std::array<RuleList, 128> kRulesByStart = RulesByStart();
+
+// A first word that starts with no code (a number, a non-ASCII character, nothing) meets only
+// the rules that look at more than the start; character 0 begins no code.
+const RuleList& CandidateRules(std::u16string_view w0) {
+  const char16_t c = w0.empty() ? 0 : w0[0];
+  return kRulesByStart[c < kRulesByStart.size() ? c : 0];
+}
+
+bool CodeMatches(const Rule& rule, std::u16string_view w0) {
   switch (rule.match) {
-    case Match::kWhole: return mayStartWithCode && w0 == rule.code;
-    case Match::kStart: return rule.code.empty() || (mayStartWithCode && w0.starts_with(rule.code));
+    case Match::kWhole: return w0 == rule.code;
+    case Match::kStart: return w0.starts_with(rule.code);
     case Match::kAnywhere: return w0.find(rule.code) != std::u16string_view::npos;
   }
   return false;
+}
+
+// An upper estimate of the records in a file: its line ends (a CR LF counts once).
+std::size_t CountLineEnds(std::string_view bytes) {
+  std::size_t ends = 1;
+  for (std::size_t p = 0; p < bytes.size(); ++p) {
+    const char c = bytes[p];
+    ends += c == '\n' || (c == '\r' && (p + 1 == bytes.size() || bytes[p + 1] != '\n'));
+  }
+  return ends;
 }
 
 void EndEntity(TJGdata& jg) {
@@ -630,6 +664,12 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   if (!FileFound(fn)) return false;
   std::string bytes;
   if (!platform::ReadWholeFile(fn, bytes)) return false;
+  // Lines are most of a big selection: room for one per record spares the index and the line
+  // array their copies while they grow. Only capacity; the lengths follow the block rule.
+  // A plain line takes at least 8 bytes: four one-character words, three blanks, a line end.
+  const std::size_t records = std::min(CountLineEnds(bytes), bytes.size() / 8 + 1);
+  EntNo.reserve(records);
+  EntLine.reserve(records);
   platform::TextLineReader lines(std::move(bytes));
   if (lines.Encoding() == platform::TextEncoding::Utf8) MojiCode = true;
   std::u16string line;
@@ -643,10 +683,11 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
   const int32_t n = words.Count();
   const std::u16string_view w0 = words[0];
   if (n == 1 && w0.empty()) return;
-  const bool mayStartWithCode = !w0.empty() && w0[0] < kCodeStarts.size() && kCodeStarts[w0[0]];
-  for (const Rule& rule : kRules) {
+  const RuleList& candidates = CandidateRules(w0);
+  for (std::size_t k = 0; k < candidates.count; ++k) {
+    const Rule& rule = kRules[candidates.rules[k]];
     if (n < rule.minWords || n > rule.maxWords) continue;
-    if (!CodeMatches(rule, w0, mayStartWithCode)) continue;
+    if (!CodeMatches(rule, w0)) continue;
     rule.apply(*this, words, rule.arg);
     if (rule.endsEntity) EndEntity(*this);
     return;
