@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t kSaveChunk = std::size_t{1} << 20;
 
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
-constexpr int32_t kSolidColour = 10;     // the host's colour number of solid colours
+constexpr int32_t kSolidColour = 10;  // the host's colour number of solid colours
 constexpr int32_t kMaxSolidValue = 0xFFFFFF;
 constexpr int32_t kMaxWidth = 30000;
 constexpr int32_t kMaxBasePoint = 8;

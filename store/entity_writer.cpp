@@ -43,9 +43,13 @@ void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   SendMem(line);
 }
 
-void TJGdata::S_PLineStart() { SendMem(u"pl"); }
+void TJGdata::S_PLineStart() {
+  SendMem(u"pl");
+}
 
-void TJGdata::S_PLineEnd() { SendMem(u"#"); }
+void TJGdata::S_PLineEnd() {
+  SendMem(u"#");
+}
 
 void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
   t_PLine.push_back(TJwwPLine{px1, py1, px2, py2});
@@ -151,8 +155,8 @@ void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, do
 }
 
 // Coinciding corners turn the solid into a three-corner one or drop it (see ClassifySolid4).
-void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3,
-                       double x4, double y4) {
+void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                       double y4) {
   const detail::Solid4Form form = detail::ClassifySolid4(x1, y1, x2, y2, x3, y3, x4, y4);
   if (form.kind == detail::Solid4Form::kThree) {
     S_Solid3(form.x[0], form.y[0], form.x[1], form.y[1], form.x[2], form.y[2]);

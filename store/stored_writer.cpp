@@ -13,13 +13,17 @@ namespace tomarigi {
 
 namespace {
 
-constexpr int32_t kKeep = -1;           // an override argument that keeps the own value
-constexpr int32_t kSolidColour = 10;    // the colour argument that selects the solid value
-constexpr int32_t kEscapeEvery = 100;   // index positions between two Escape tests
+constexpr int32_t kKeep = -1;          // an override argument that keeps the own value
+constexpr int32_t kSolidColour = 10;   // the colour argument that selects the solid value
+constexpr int32_t kEscapeEvery = 100;  // index positions between two Escape tests
 
-int32_t Pick(int32_t arg, int32_t own) { return arg == kKeep ? own : arg; }
+int32_t Pick(int32_t arg, int32_t own) {
+  return arg == kKeep ? own : arg;
+}
 // Layer groups and layers are overridden only by a value 0..15.
-int32_t PickLayer(int32_t arg, int32_t own) { return arg >= 0 && arg <= 15 ? arg : own; }
+int32_t PickLayer(int32_t arg, int32_t own) {
+  return arg >= 0 && arg <= 15 ? arg : own;
+}
 
 // The record at position i of a kind array, or nothing when i lies outside its count.
 template <class Rec>
@@ -42,8 +46,7 @@ void SendPen(TJGdata& jg, const TJwwEntAttr& att, int32_t a3, int32_t a4, int32_
 
 // A solid of colour 10 goes out with its own 24-bit value (or the override value when the colour
 // argument is 10); any other colour is a plain colour record.
-void SendSolidColour(TJGdata& jg, const TJwwEntAttr& att, int32_t color, int32_t a3,
-                     int32_t a4) {
+void SendSolidColour(TJGdata& jg, const TJwwEntAttr& att, int32_t color, int32_t a3, int32_t a4) {
   if (a3 == kKeep) {
     if (att.Col == kSolidColour) {
       jg.S_SCol(color);
@@ -113,8 +116,7 @@ void TJGdata::S_EntLine(int32_t i, int32_t j, int32_t& cn, int32_t a1, int32_t a
   cn = 0;
 }
 
-void TJGdata::S_EntCircle(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
-                          int32_t a5) {
+void TJGdata::S_EntCircle(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
   const TJwwEntCircle* e = Entry(EntCirc, EntCircN, i);
   if (!e) return;
   SendLayer(*this, e->att, a1, a2);
@@ -176,8 +178,7 @@ void TJGdata::S_EntDim(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4
   S_Dim(lin.x1, lin.y1, lin.x2, lin.y2, txt.x1, txt.y1, txt.x2, txt.y2, txt.st);
 }
 
-void TJGdata::S_EntSolid2(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
-                          int32_t a5) {
+void TJGdata::S_EntSolid2(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
   const TJwwEntSld2* e = Entry(EntSld2, EntSld2N, i);
   if (!e) return;
   SendLayer(*this, e->att, a1, a2);
@@ -215,8 +216,7 @@ void TJGdata::S_EntSolidC(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t
   S_SolidC(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->fl);
 }
 
-void TJGdata::S_EntSolidD(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4,
-                          int32_t a5) {
+void TJGdata::S_EntSolidD(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
   const TJwwEntSldC* e = Entry(EntSldE, EntSldEN, i);
   if (!e) return;
   SendLayer(*this, e->att, a1, a2);
@@ -255,21 +255,50 @@ struct Overrides {
 void SendIndexEntry(TJGdata& jg, const TJwwEntNo& entry, const Overrides& o) {
   const int32_t i = entry.no;
   switch (entry.yn) {
-    case kKindLine: jg.S_EntLine(i, o.a1, o.a2, o.a3, o.a4, o.a5); break;
-    case kKindCircle: jg.S_EntCircle(i, o.a1, o.a2, o.a3, o.a4, o.a5); break;
-    case kKindArc: jg.S_EntArc(i, o.a1, o.a2, o.a3, o.a4, o.a5); break;
-    case kKindText: jg.S_EntText(i, o.a1, o.a2, o.a6, o.a7); break;
-    case kKindPoint: jg.S_EntTen(i, o.a1, o.a2, o.a3, o.a5); break;
-    case kKindMark: jg.S_EntMark(i, o.a1, o.a2, o.a3, o.a5); break;
-    case kKindDim: jg.S_EntDim(i, o.a1, o.a2, o.a3, o.a4, o.a5, o.a6, o.a7); break;
-    case kKindSolid2: jg.S_EntSolid2(i, o.a1, o.a2, o.a3, o.a8, o.a5); break;
-    case kKindSolid3: jg.S_EntSolid3(i, o.a1, o.a2, o.a3, o.a8); break;
-    case kKindSolid4: jg.S_EntSolid4(i, o.a1, o.a2, o.a3, o.a8); break;
-    case kKindSolidC: jg.S_EntSolidC(i, o.a1, o.a2, o.a3, o.a8); break;
-    case kKindSolidE: jg.S_EntSolidD(i, o.a1, o.a2, o.a3, o.a8, o.a5); break;
-    case kKindSolidO: jg.S_EntSolidO(i, o.a1, o.a2, o.a3, o.a8); break;
-    case kKindSolidG: jg.S_EntSolidG(i, o.a1, o.a2, o.a3, o.a8); break;
-    default: break;
+    case kKindLine:
+      jg.S_EntLine(i, o.a1, o.a2, o.a3, o.a4, o.a5);
+      break;
+    case kKindCircle:
+      jg.S_EntCircle(i, o.a1, o.a2, o.a3, o.a4, o.a5);
+      break;
+    case kKindArc:
+      jg.S_EntArc(i, o.a1, o.a2, o.a3, o.a4, o.a5);
+      break;
+    case kKindText:
+      jg.S_EntText(i, o.a1, o.a2, o.a6, o.a7);
+      break;
+    case kKindPoint:
+      jg.S_EntTen(i, o.a1, o.a2, o.a3, o.a5);
+      break;
+    case kKindMark:
+      jg.S_EntMark(i, o.a1, o.a2, o.a3, o.a5);
+      break;
+    case kKindDim:
+      jg.S_EntDim(i, o.a1, o.a2, o.a3, o.a4, o.a5, o.a6, o.a7);
+      break;
+    case kKindSolid2:
+      jg.S_EntSolid2(i, o.a1, o.a2, o.a3, o.a8, o.a5);
+      break;
+    case kKindSolid3:
+      jg.S_EntSolid3(i, o.a1, o.a2, o.a3, o.a8);
+      break;
+    case kKindSolid4:
+      jg.S_EntSolid4(i, o.a1, o.a2, o.a3, o.a8);
+      break;
+    case kKindSolidC:
+      jg.S_EntSolidC(i, o.a1, o.a2, o.a3, o.a8);
+      break;
+    case kKindSolidE:
+      jg.S_EntSolidD(i, o.a1, o.a2, o.a3, o.a8, o.a5);
+      break;
+    case kKindSolidO:
+      jg.S_EntSolidO(i, o.a1, o.a2, o.a3, o.a8);
+      break;
+    case kKindSolidG:
+      jg.S_EntSolidG(i, o.a1, o.a2, o.a3, o.a8);
+      break;
+    default:
+      break;
   }
 }
 
@@ -282,7 +311,9 @@ void ReserveFor(OutputLines& out, int32_t n) {
   out.Reserve(count + count / 4, count * kTypicalRecordBytes);
 }
 
-bool EscapeTestAt(int32_t p) { return p % kEscapeEvery == 0 && EscapePressed(); }
+bool EscapeTestAt(int32_t p) {
+  return p % kEscapeEvery == 0 && EscapePressed();
+}
 
 }  // namespace
 

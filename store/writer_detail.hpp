@@ -54,22 +54,34 @@ inline bool IsBlankText(std::u16string_view s) {
 }
 
 // Coordinates are equal when they differ by less than kEps (strictly).
-inline bool SameCoord(double a, double b) { return std::fabs(b - a) < kEps; }
+inline bool SameCoord(double a, double b) {
+  return std::fabs(b - a) < kEps;
+}
 inline bool SameCorner(double x1, double y1, double x2, double y2) {
   return SameCoord(x1, x2) && SameCoord(y1, y2);
 }
 // A radius counts only above kEps; a negative one counts as zero.
-inline bool PositiveRadius(double r) { return r > kEps; }
+inline bool PositiveRadius(double r) {
+  return r > kEps;
+}
 // A flatness counts when its absolute value is above kEps.
-inline bool FlatnessCounts(double h) { return std::fabs(h) > kEps; }
+inline bool FlatnessCounts(double h) {
+  return std::fabs(h) > kEps;
+}
 // A text vector or mark scale component is zero when its absolute value is at most kEps.
-inline bool IsZeroComponent(double v) { return std::fabs(v) <= kEps; }
+inline bool IsZeroComponent(double v) {
+  return std::fabs(v) <= kEps;
+}
 
 inline bool LineIsSent(double x1, double y1, double x2, double y2) {
   return !SameCorner(x1, y1, x2, y2);
 }
-inline bool CircleIsSent(double r) { return PositiveRadius(r); }
-inline bool ArcIsSent(double r, double h) { return PositiveRadius(r) && FlatnessCounts(h); }
+inline bool CircleIsSent(double r) {
+  return PositiveRadius(r);
+}
+inline bool ArcIsSent(double r, double h) {
+  return PositiveRadius(r) && FlatnessCounts(h);
+}
 inline bool TextIsSent(double x2, double y2, std::u16string_view m) {
   return !(IsZeroComponent(x2) && IsZeroComponent(y2)) && !IsBlankText(m);
 }
@@ -80,8 +92,7 @@ inline bool Solid2IsSent(double x1, double y1, double x2, double y2) {
   return !SameCorner(x1, y1, x2, y2);
 }
 inline bool Solid3IsSent(double x1, double y1, double x2, double y2, double x3, double y3) {
-  return !SameCorner(x1, y1, x2, y2) && !SameCorner(x1, y1, x3, y3) &&
-         !SameCorner(x2, y2, x3, y3);
+  return !SameCorner(x1, y1, x2, y2) && !SameCorner(x1, y1, x3, y3) && !SameCorner(x2, y2, x3, y3);
 }
 
 // What a four-corner solid becomes: nothing, a three-corner record of three of its corners, or
@@ -90,8 +101,8 @@ struct Solid4Form {
   enum Kind { kNone, kThree, kFour } kind = kNone;
   double x[3] = {}, y[3] = {};  // the corners of the three-corner form
 };
-inline Solid4Form ClassifySolid4(double x1, double y1, double x2, double y2, double x3,
-                                 double y3, double x4, double y4) {
+inline Solid4Form ClassifySolid4(double x1, double y1, double x2, double y2, double x3, double y3,
+                                 double x4, double y4) {
   Solid4Form f;
   auto three = [&f](double ax, double ay, double bx, double by, double cx, double cy) {
     f.kind = Solid4Form::kThree;

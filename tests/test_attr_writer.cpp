@@ -36,7 +36,9 @@ struct AttrCase {
   Lines expected;
 };
 
-void PrintTo(const AttrCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AttrCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AttrRecords : public testing::TestWithParam<AttrCase> {};
 
@@ -144,9 +146,11 @@ const AttrCase kAttrCases[] = {
      },
      {"cc0", "cc8", "cc0"}},
     {"FreeTextSizeAsFourReals",
-     [](TJGdata& jg) { jg.S_Mjs(0, 2.5, 3.0, 0.25, 7, 0); }, {"cn0 2.5 3 0.25 7"}},
+     [](TJGdata& jg) { jg.S_Mjs(0, 2.5, 3.0, 0.25, 7, 0); },
+     {"cn0 2.5 3 0.25 7"}},
     {"FreeTextColourItemIsMapped",
-     [](TJGdata& jg) { jg.S_Mjs(0, 2.0, 2.0, 0.0, 10, 1); }, {"cn0 2 2 0 101"}},
+     [](TJGdata& jg) { jg.S_Mjs(0, 2.0, 2.0, 0.0, 10, 1); },
+     {"cn0 2 2 0 101"}},
     {"UnknownKindWithHostFreeSize",
      [](TJGdata& jg) {
        jg.CurMjs = 0;
@@ -262,7 +266,9 @@ const AttrCase kAttrCases[] = {
      {"h#メモ 1", "hn 1.5 -2 0 1E20", "hn 1.5 -2 0 1E20"}},
 };
 
-std::string CaseName(const testing::TestParamInfo<AttrCase>& param) { return param.param.name; }
+std::string CaseName(const testing::TestParamInfo<AttrCase>& param) {
+  return param.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, AttrRecords, testing::ValuesIn(kAttrCases), CaseName);
 

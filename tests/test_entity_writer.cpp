@@ -26,7 +26,9 @@ struct RecordCase {
   Lines expected;
 };
 
-void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RecordCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EntityRecords : public testing::TestWithParam<RecordCase> {};
 
@@ -43,13 +45,14 @@ TEST_P(EntityRecords, SendsExactlyTheseLines) {
 const RecordCase kRecordCases[] = {
     // Lines: equal ends differ by strictly less than 1e-10 in x and y.
     {"Line", [](TJGdata& jg) { jg.S_Line(0, 0, 10, 0); }, {"0 0 10 0"}},
-    {"LineFields", [](TJGdata& jg) { jg.S_Line(-1.5, 2.25, 1e20, 0.0001); },
+    {"LineFields",
+     [](TJGdata& jg) { jg.S_Line(-1.5, 2.25, 1e20, 0.0001); },
      {"-1.5 2.25 1E20 0.0001"}},
-    {"LineShorterThanToleranceDropped", [](TJGdata& jg) { jg.S_Line(1, 1, 1 + 5e-11, 1 - 5e-11); },
+    {"LineShorterThanToleranceDropped",
+     [](TJGdata& jg) { jg.S_Line(1, 1, 1 + 5e-11, 1 - 5e-11); },
      {}},
     {"LineOfOneNanoUnitSent", [](TJGdata& jg) { jg.S_Line(0, 0, 1e-9, 0); }, {"0 0 1E-9 0"}},
-    {"LineOfExactlyToleranceSent", [](TJGdata& jg) { jg.S_Line(0, 0, 0, 1e-10); },
-     {"0 0 0 1E-10"}},
+    {"LineOfExactlyToleranceSent", [](TJGdata& jg) { jg.S_Line(0, 0, 0, 1e-10); }, {"0 0 0 1E-10"}},
     // Points and marks.
     {"Point", [](TJGdata& jg) { jg.S_Ten(1.5, -2); }, {"pt 1.5 -2"}},
     {"Mark", [](TJGdata& jg) { jg.S_Mark(1, 2, 3, 45, 5); }, {"pt 1 2 3 45 5"}},
@@ -77,9 +80,11 @@ const RecordCase kRecordCases[] = {
        jg.S_Circle(0, 0, -3);
      },
      {}},
-    {"CircularArcHasSevenFields", [](TJGdata& jg) { jg.S_Arc(1, 2, 5, 0, 90, 1, 0); },
+    {"CircularArcHasSevenFields",
+     [](TJGdata& jg) { jg.S_Arc(1, 2, 5, 0, 90, 1, 0); },
      {"ci 1 2 5 0 90 1 0"}},
-    {"EllipticArcNegativeFlatness", [](TJGdata& jg) { jg.S_Arc(0, 0, 5, 10, 370, -0.5, 30); },
+    {"EllipticArcNegativeFlatness",
+     [](TJGdata& jg) { jg.S_Arc(0, 0, 5, 10, 370, -0.5, 30); },
      {"ci 0 0 5 10 370 -0.5 30"}},
     {"ArcWithoutFlatnessOrRadiusDropped",
      [](TJGdata& jg) {
@@ -103,7 +108,8 @@ const RecordCase kRecordCases[] = {
        jg.S_Text(0, 1, 1, 1e-10, -1e-10, U("a"));
      },
      {}},
-    {"TextWithTinyVectorSent", [](TJGdata& jg) { jg.S_Text(1, 1, 1, 0, 1e-9, U("a")); },
+    {"TextWithTinyVectorSent",
+     [](TJGdata& jg) { jg.S_Text(1, 1, 1, 0, 1e-9, U("a")); },
      {"cv 1 1 0 1E-9 \"a"}},
     {"BlankTextDropped",
      [](TJGdata& jg) {
@@ -118,13 +124,15 @@ const RecordCase kRecordCases[] = {
        jg.S_Text(0, 0, 0, 1, 0, U("\x7F"));
      },
      {"ch 0 0 1 0 \" A ", "ch 0 0 1 0 \"say \"hi\"", "ch 0 0 1 0 \"\x7F"}},
-    {"JapaneseText", [](TJGdata& jg) { jg.S_Text(3, 0, 0, 0.5, 0.5, U("日本　語")); },
+    {"JapaneseText",
+     [](TJGdata& jg) { jg.S_Text(3, 0, 0, 0.5, 0.5, U("日本　語")); },
      {"cr 0 0 0.5 0.5 \"日本　語"}},
     // Dimensions.
     {"DimensionWithAutoText",
      [](TJGdata& jg) { jg.S_Dim(0, 0, 3, 4, 1, 2, 1, 0, U("")); },
      {"msg", "0 0 3 4", "cs 1 2 1 0 \"5"}},
-    {"DimensionWithOwnText", [](TJGdata& jg) { jg.S_Dim(0, 0, 3, 4, 1, 2, 1, 0, U("10")); },
+    {"DimensionWithOwnText",
+     [](TJGdata& jg) { jg.S_Dim(0, 0, 3, 4, 1, 2, 1, 0, U("10")); },
      {"msg", "0 0 3 4", "cs 1 2 1 0 \"10"}},
     {"DimensionBlankTextIsLength",
      [](TJGdata& jg) { jg.S_Dim(1, 1, 1, 3.5, 0, 0, 0, 1, U(" 　")); },
@@ -136,9 +144,11 @@ const RecordCase kRecordCases[] = {
      [](TJGdata& jg) { jg.S_Dim(0, 0, 2.00000000004, 0, 0, 0, 1, 0, U("")); },
      {"msg", "0 0 2.00000000004 0", "cs 0 0 1 0 \"2"}},
     {"DimensionWithoutLengthDropped",
-     [](TJGdata& jg) { jg.S_Dim(2, 2, 2, 2 + 1e-11, 0, 0, 1, 0, U("10")); }, {}},
+     [](TJGdata& jg) { jg.S_Dim(2, 2, 2, 2 + 1e-11, 0, 0, 1, 0, U("10")); },
+     {}},
     {"DimensionWithoutTextVectorDropped",
-     [](TJGdata& jg) { jg.S_Dim(0, 0, 3, 4, 1, 2, 0, 1e-10, U("10")); }, {}},
+     [](TJGdata& jg) { jg.S_Dim(0, 0, 3, 4, 1, 2, 0, 1e-10, U("10")); },
+     {}},
     // Solids.
     {"Solid2", [](TJGdata& jg) { jg.S_Solid2(0, 0, 1, 1); }, {"sl 0 0 1 1"}},
     {"Solid2SameCornersDropped", [](TJGdata& jg) { jg.S_Solid2(1, 1, 1 + 5e-11, 1); }, {}},
@@ -150,17 +160,20 @@ const RecordCase kRecordCases[] = {
        jg.S_Solid3(0, 0, 1, 0, 1, 0);
      },
      {}},
-    {"Solid4", [](TJGdata& jg) { jg.S_Solid4(0, 0, 1, 0, 1, 1, 0, 1); },
-     {"sl 0 0 1 0 1 1 0 1"}},
-    {"Solid4SecondOnFirst", [](TJGdata& jg) { jg.S_Solid4(0, 0, 0, 0, 1, 1, 0, 1); },
+    {"Solid4", [](TJGdata& jg) { jg.S_Solid4(0, 0, 1, 0, 1, 1, 0, 1); }, {"sl 0 0 1 0 1 1 0 1"}},
+    {"Solid4SecondOnFirst",
+     [](TJGdata& jg) { jg.S_Solid4(0, 0, 0, 0, 1, 1, 0, 1); },
      {"sl 0 0 1 1 0 1"}},
     {"Solid4ThirdOnFirst", [](TJGdata& jg) { jg.S_Solid4(0, 0, 1, 0, 0, 0, 0, 1); }, {}},
-    {"Solid4FourthOnFirst", [](TJGdata& jg) { jg.S_Solid4(0, 0, 1, 0, 1, 1, 0, 0); },
+    {"Solid4FourthOnFirst",
+     [](TJGdata& jg) { jg.S_Solid4(0, 0, 1, 0, 1, 1, 0, 0); },
      {"sl 0 0 1 0 1 1"}},
-    {"Solid4ThirdOnSecond", [](TJGdata& jg) { jg.S_Solid4(0, 0, 1, 0, 1, 0, 0, 1); },
+    {"Solid4ThirdOnSecond",
+     [](TJGdata& jg) { jg.S_Solid4(0, 0, 1, 0, 1, 0, 0, 1); },
      {"sl 0 0 1 0 0 1"}},
     {"Solid4FourthOnSecond", [](TJGdata& jg) { jg.S_Solid4(0, 0, 1, 0, 1, 1, 1, 0); }, {}},
-    {"Solid4FourthOnThird", [](TJGdata& jg) { jg.S_Solid4(0, 0, 1, 0, 1, 1, 1, 1); },
+    {"Solid4FourthOnThird",
+     [](TJGdata& jg) { jg.S_Solid4(0, 0, 1, 0, 1, 1, 1, 1); },
      {"sl 0 0 1 0 1 1"}},
     {"Solid4TwoPairsDropped", [](TJGdata& jg) { jg.S_Solid4(0, 0, 0, 0, 1, 1, 1, 1); }, {}},
     {"RoundSolidFlatnessBeforeAngles",

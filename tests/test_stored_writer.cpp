@@ -132,7 +132,9 @@ struct StoreCase {
   Lines expected;
 };
 
-void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StoreCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WriteAllStore : public testing::TestWithParam<StoreCase> {};
 
@@ -237,8 +239,8 @@ const StoreCase kStoreCases[] = {
        AddRing(jg, kKindSolidO, Attr(0, 0, 2), 1);
        AddRing(jg, kKindSolidG, Attr(0, 0, 2), 2);
      },
-     {"lg0", "ly0", "lc2", "sc 0 0 5 1 0 0 90 -1", "se 0 0 5 1 0 0 90 100",
-      "so 0 0 5 1 0 0 90 1", "sg 0 0 5 1 0 0 90 2"}},
+     {"lg0", "ly0", "lc2", "sc 0 0 5 1 0 0 90 -1", "se 0 0 5 1 0 0 90 100", "so 0 0 5 1 0 0 90 1",
+      "sg 0 0 5 1 0 0 90 2"}},
     {"LinesOfAPolylineArePlainInIndexOrder",
      [](TJGdata& jg) {
        AddLine(jg, Attr(0, 0, 1), 0, 0, 1, 0, 1);
@@ -261,7 +263,9 @@ struct BitsCase {
   std::function<void(TJGdata&, const TJwwEntAttr&, bool drawable)> add;
 };
 
-void PrintTo(const BitsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BitsCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BitsWithGeometry : public testing::TestWithParam<BitsCase> {};
 
@@ -308,9 +312,7 @@ const BitsCase kBitsCases[] = {
     {"SolidC",
      [](TJGdata& jg, const TJwwEntAttr& a, bool d) { AddRound(jg, kKindSolidC, a, 5, d ? 5 : 1); }},
     {"SolidE",
-     [](TJGdata& jg, const TJwwEntAttr& a, bool d) {
-       AddRound(jg, kKindSolidE, a, d ? 5 : 0, 0);
-     }},
+     [](TJGdata& jg, const TJwwEntAttr& a, bool d) { AddRound(jg, kKindSolidE, a, d ? 5 : 0, 0); }},
     {"SolidO",
      [](TJGdata& jg, const TJwwEntAttr& a, bool d) { AddRing(jg, kKindSolidO, a, d ? 1 : 5); }},
     {"SolidG",
@@ -355,8 +357,8 @@ TEST(StoredWriter, SolidColourOverrides) {
     int32_t a3, a4;
     const char* colour;
   };
-  for (const Case& c : {Case{-1, 65280, "lc10 255"}, Case{10, 65280, "lc10 65280"},
-                        Case{4, 65280, "lc4"}}) {
+  for (const Case& c :
+       {Case{-1, 65280, "lc10 255"}, Case{10, 65280, "lc10 65280"}, Case{4, 65280, "lc4"}}) {
     TJGdata jg;
     TJwwEntSld4& s = AddSolid4(jg, Attr(0, 0, 10), 2);
     s.Color = 255;
@@ -428,11 +430,10 @@ TEST(StoredWriter, PolylinesInAscendingNumberEachOneBlock) {
   AddLine(jg, Attr(0, 0, 1), 9, 9, 8, 8, 2);
   jg.S_Init();
   jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
-  EXPECT_EQ(Sent(jg),
-            (Lines{"bz", "lg0", "ly0", "lc5", "lt1", "0 0 0 3",                    //
-                   "lc1", "pl", "0 0 1 0", "lc3", "1 0 1 1", "#",                  //
-                   "lc1", "pl", "2 0 2 2", "9 9 8 8", "#",                         //
-                   "lc3", "pl", "5 5 6 6", "#"}));
+  EXPECT_EQ(Sent(jg), (Lines{"bz",  "lg0", "ly0",     "lc5",     "lt1",     "0 0 0 3",  //
+                             "lc1", "pl",  "0 0 1 0", "lc3",     "1 0 1 1", "#",        //
+                             "lc1", "pl",  "2 0 2 2", "9 9 8 8", "#",                   //
+                             "lc3", "pl",  "5 5 6 6", "#"}));
 }
 
 TEST(StoredWriter, PolylineFormClosesWhenNextEntryIsNotItsLine) {
@@ -445,7 +446,7 @@ TEST(StoredWriter, PolylineFormClosesWhenNextEntryIsNotItsLine) {
   jg.S_EntLine(0, 0, cn, -1, -1, -1, -1, -1);
   EXPECT_EQ(cn, 7);  // entry 1 is a line of polyline 7: the block stays open
   jg.S_EntLine(1, 1, cn, -1, -1, -1, -1, -1);
-  EXPECT_EQ(cn, 0);  // entry 2 belongs to polyline 8
+  EXPECT_EQ(cn, 0);                            // entry 2 belongs to polyline 8
   jg.S_EntLine(2, 2, cn, -1, -1, -1, -1, -1);  // last entry of the index
   EXPECT_EQ(cn, 0);
   EXPECT_EQ(Sent(jg), (Lines{"lg0", "ly0", "lc1", "lt1", "pl", "0 0 1 0", "1 0 2 0", "#", "pl",
