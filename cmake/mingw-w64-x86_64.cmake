@@ -20,5 +20,7 @@ if(TOMARIGI_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TOMARIGI_WINE})
 endif()
 
-add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+# _USE_MATH_DEFINES gives M_PI and its kin, as the GNU C library does by default.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601
+  _USE_MATH_DEFINES)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
