@@ -2,10 +2,13 @@
 // ANSI code page, the Escape key and the main window. One POSIX and one Win32 implementation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/large_allocator.hpp"
 
 namespace tomarigi::platform {
 
@@ -23,6 +26,7 @@ bool IsExistingFile(const std::u16string& path);
 bool DeleteFileAt(const std::u16string& path);
 // Reads a whole file into bytes; false when it cannot be opened or read.
 bool ReadWholeFile(const std::u16string& path, std::string& bytes);
+bool ReadWholeFile(const std::u16string& path, LargeBytes& bytes);
 
 // Writes a file through a temporary file in the same folder that is renamed over the target
 // only on Commit, so the target never holds a partial answer. The destructor removes the

@@ -132,7 +132,7 @@ void Utf16ToUtf8(std::u16string_view text, std::string& out) {
   }
 }
 
-TextLineReader::TextLineReader(std::string bytes) : bytes_(std::move(bytes)) {
+TextLineReader::TextLineReader(LargeBytes bytes) : bytes_(std::move(bytes)) {
   if (StartsWith(bytes_, kUtf8Mark)) {
     encoding_ = TextEncoding::Utf8;
     pos_ = kUtf8Mark.size();

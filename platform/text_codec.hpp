@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_allocator.hpp"
+
 namespace tomarigi::platform {
 
 enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
@@ -21,16 +23,16 @@ void Utf16ToUtf8(std::u16string_view text, std::string& out);
 class TextLineReader {
  public:
   // Takes the bytes and detects the mark (EF BB BF, FF FE, FE FF; otherwise ANSI).
-  explicit TextLineReader(std::string bytes);
+  explicit TextLineReader(LargeBytes bytes);
+  explicit TextLineReader(std::string_view bytes) : TextLineReader(LargeBytes(bytes)) {}
   TextEncoding Encoding() const { return encoding_; }
   // Decodes the next line into line (reusing its storage); false after the last line.
   bool NextLine(std::u16string& line);
 
  private:
-  std::string bytes_;
+  LargeBytes bytes_;
   std::size_t pos_ = 0;
   TextEncoding encoding_ = TextEncoding::Ansi;
-  std::u16string wide_;  // the whole text for UTF-16 files
 };
 
 // Reads a text file as lines; false when it cannot be read.

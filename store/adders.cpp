@@ -37,7 +37,7 @@ bool IsZero(double v) { return std::abs(v) <= kEps; }
 int32_t ByteOrZero(int32_t v) { return (v >= 0 && v <= 255) ? v : 0; }
 
 template <class Rec>
-TJwwEntAttr* AttAt(std::vector<Rec>& array, int32_t no) {
+TJwwEntAttr* AttAt(EntArray<Rec>& array, int32_t no) {
   if (no < 0 || static_cast<std::size_t>(no) >= array.size()) return nullptr;
   return &array[static_cast<std::size_t>(no)].att;
 }
@@ -79,7 +79,7 @@ bool AddWithAttr(TJGdata& jg, const TJwwEntAttr& at, AddFn add) {
 }
 
 template <class Rec>
-Rec& AddSolid(TJGdata& jg, int32_t kind, std::vector<Rec>& array, int32_t& count) {
+Rec& AddSolid(TJGdata& jg, int32_t kind, EntArray<Rec>& array, int32_t& count) {
   Rec& s = jg.AddEntity(kind, array, count);
   s.Color = jg.w_SlCol;
   return s;

@@ -109,9 +109,9 @@ void TJGdata::DataInit() {
   aSCol = 0;
 }
 
-template <class T>
-static void Release(std::vector<T>& v) {
-  std::vector<T>().swap(v);
+template <class Array>
+static void Release(Array& v) {
+  Array().swap(v);
 }
 
 void TJGdata::DataFree() {

@@ -11,10 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_allocator.hpp"
 #include "store/output_lines.hpp"
 #include "store/records.hpp"
 
 namespace tomarigi {
+
+// The growable arrays of the index and the entity kinds.
+template <class T>
+using EntArray = std::vector<T, platform::LargeAllocator<T>>;
 
 class TJGdata {
  public:
@@ -225,38 +230,38 @@ class TJGdata {
   std::vector<std::u16string> LayName;
 
   int32_t EntN = 0;
-  std::vector<TJwwEntNo> EntNo;
+  EntArray<TJwwEntNo> EntNo;
   int32_t EntLineN = 0;
-  std::vector<TJwwEntLine> EntLine;
+  EntArray<TJwwEntLine> EntLine;
   TJwwEntLine EntSunLine;
   int32_t EntCircN = 0;
-  std::vector<TJwwEntCircle> EntCirc;
+  EntArray<TJwwEntCircle> EntCirc;
   int32_t EntArcN = 0;
-  std::vector<TJwwEntArc> EntArc;
+  EntArray<TJwwEntArc> EntArc;
   int32_t EntTextN = 0;
-  std::vector<TJwwEntText> EntText;
+  EntArray<TJwwEntText> EntText;
   int32_t EntPntN = 0;
-  std::vector<TJwwEntPnt> EntPnt;
+  EntArray<TJwwEntPnt> EntPnt;
   int32_t EntMarkN = 0;
-  std::vector<TJwwEntMark> EntMark;
+  EntArray<TJwwEntMark> EntMark;
   int32_t EntDimN = 0;
-  std::vector<TJwwEntDim> EntDim;
+  EntArray<TJwwEntDim> EntDim;
   int32_t EntBlkN = 0;
-  std::vector<TJwwEntBlk> EntBlk;
+  EntArray<TJwwEntBlk> EntBlk;
   int32_t EntSld2N = 0;
-  std::vector<TJwwEntSld2> EntSld2;
+  EntArray<TJwwEntSld2> EntSld2;
   int32_t EntSld3N = 0;
-  std::vector<TJwwEntSld3> EntSld3;
+  EntArray<TJwwEntSld3> EntSld3;
   int32_t EntSld4N = 0;
-  std::vector<TJwwEntSld4> EntSld4;
+  EntArray<TJwwEntSld4> EntSld4;
   int32_t EntSldCN = 0;
-  std::vector<TJwwEntSldC> EntSldC;
+  EntArray<TJwwEntSldC> EntSldC;
   int32_t EntSldEN = 0;
-  std::vector<TJwwEntSldC> EntSldE;
+  EntArray<TJwwEntSldC> EntSldE;
   int32_t EntSldON = 0;
-  std::vector<TJwwEntSldD> EntSldO;
+  EntArray<TJwwEntSldD> EntSldO;
   int32_t EntSldGN = 0;
-  std::vector<TJwwEntSldD> EntSldG;
+  EntArray<TJwwEntSldD> EntSldG;
 
   int32_t t_MemN = 0;
   OutputLines t_Mem;
@@ -269,7 +274,7 @@ class TJGdata {
   // Adds a record of kind to its array (index entry first, growth in blocks of 1000) and
   // returns it; att is filled from the current attributes.
   template <class Rec>
-  Rec& AddEntity(int32_t kind, std::vector<Rec>& array, int32_t& count) {
+  Rec& AddEntity(int32_t kind, EntArray<Rec>& array, int32_t& count) {
     SetEntNo(kind, count);
     ++count;
     if (count % 1000 == 1) array.resize(static_cast<std::size_t>(count) + 999);

@@ -46,8 +46,8 @@ void OutputLines::Reserve(std::size_t lines, std::size_t bytes) {
 }
 
 void OutputLines::Clear() {
-  std::string().swap(utf8_);
-  std::vector<std::size_t>().swap(ends_);
+  Bytes().swap(utf8_);
+  decltype(ends_)().swap(ends_);
 }
 
 }  // namespace tomarigi

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_allocator.hpp"
+
 namespace tomarigi {
 
 class OutputLines {
@@ -27,8 +29,9 @@ class OutputLines {
   void Reserve(std::size_t lines, std::size_t bytes);
 
  private:
-  std::string utf8_;
-  std::vector<std::size_t> ends_;
+  using Bytes = std::basic_string<char, std::char_traits<char>, platform::LargeAllocator<char>>;
+  Bytes utf8_;
+  std::vector<std::size_t, platform::LargeAllocator<std::size_t>> ends_;
 };
 
 }  // namespace tomarigi

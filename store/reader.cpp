@@ -464,7 +464,7 @@ void ReadSolid4(TJGdata& jg, const Words& w, int32_t) {
 }
 
 template <class Rec>
-Rec& AddRoundSolid(TJGdata& jg, const Words& w, int32_t kind, std::vector<Rec>& array,
+Rec& AddRoundSolid(TJGdata& jg, const Words& w, int32_t kind, EntArray<Rec>& array,
                    int32_t& count) {
   Rec& s = jg.AddEntity(kind, array, count);
   s.Color = jg.w_SlCol;
@@ -662,7 +662,7 @@ void EndEntity(TJGdata& jg) {
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   if (!FileFound(fn)) return false;
-  std::string bytes;
+  platform::LargeBytes bytes;
   if (!platform::ReadWholeFile(fn, bytes)) return false;
   // Lines are most of a big selection: room for one per record spares the index and the line
   // array their copies while they grow. Only capacity; the lengths follow the block rule.

@@ -27,7 +27,7 @@ int32_t PickLayer(int32_t arg, int32_t own) {
 
 // The record at position i of a kind array, or nothing when i lies outside its count.
 template <class Rec>
-const Rec* Entry(const std::vector<Rec>& array, int32_t count, int32_t i) {
+const Rec* Entry(const EntArray<Rec>& array, int32_t count, int32_t i) {
   if (i < 0 || i >= count || static_cast<std::size_t>(i) >= array.size()) return nullptr;
   return &array[static_cast<std::size_t>(i)];
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,6 +235,40 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+template <class Bytes>
+bool ReadInto(const std::u16string& path, Bytes& bytes) {
+  bytes.clear();
+  if (path.empty()) return false;
+  const int fd = ::open(PathBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  // One byte beyond the expected size, so the read that meets the end needs no growth.
+  constexpr std::size_t kBlock = 1 << 16;
+  const std::size_t expected =
+      S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+  bytes.resize(expected + 1);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(bytes.size() + std::max(kBlock, bytes.size() / 2));
+    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  bytes.resize(used);
+  ::close(fd);
+  return true;
+}
+
 }  // namespace
 
 // --- Process --------------------------------------------------------------------------------
@@ -279,38 +314,20 @@ bool DeleteFileAt(const std::u16string& path) {
   return ::unlink(PathBytes(path).c_str()) == 0;
 }
 
-bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
-  bytes.clear();
-  if (path.empty()) return false;
-  const int fd = ::open(PathBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  // One byte beyond the expected size, so the read that meets the end needs no growth.
-  constexpr std::size_t kBlock = 1 << 16;
-  const std::size_t expected =
-      S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-  bytes.resize(expected + 1);
-  std::size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() + std::max(kBlock, bytes.size() / 2));
-    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      bytes.clear();
-      return false;
-    }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
-  }
-  bytes.resize(used);
-  ::close(fd);
-  return true;
+void* AllocateLarge(std::size_t bytes) {
+  // Aligned to the huge-page size so that the kernel can back the block with huge pages.
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  void* memory = nullptr;
+  if (::posix_memalign(&memory, kHugePage, bytes) != 0) return nullptr;
+  ::madvise(memory, bytes, MADV_HUGEPAGE);  // a hint: its failure changes nothing
+  return memory;
 }
+
+void FreeLarge(void* memory, std::size_t) { std::free(memory); }
+
+bool ReadWholeFile(const std::u16string& path, std::string& bytes) { return ReadInto(path, bytes); }
+
+bool ReadWholeFile(const std::u16string& path, LargeBytes& bytes) { return ReadInto(path, bytes); }
 
 FileReplacer::FileReplacer(const std::u16string& target) : target_(target) {
   if (target.empty()) return;

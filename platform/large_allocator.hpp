@@ -1,0 +1,52 @@
+// An allocator for the store's and the writer's big arrays: blocks of a megabyte or more come
+// from AllocateLarge, smaller ones from the ordinary heap.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <string>
+
+namespace tomarigi::platform {
+
+// Memory for the big arrays of a large selection. On POSIX it is backed by huge pages where the
+// system offers them, which roughly halves the cost of first touching hundreds of megabytes.
+// FreeLarge takes the size that was asked for.
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* memory, std::size_t bytes);
+
+template <class T>
+struct LargeAllocator {
+  using value_type = T;
+  static constexpr std::size_t kLargeBytes = std::size_t{1} << 20;
+
+  LargeAllocator() noexcept = default;
+  template <class U>
+  LargeAllocator(const LargeAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kLargeBytes) return static_cast<T*>(::operator new(bytes));
+    void* memory = AllocateLarge(bytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(memory);
+  }
+
+  void deallocate(T* memory, std::size_t n) noexcept {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kLargeBytes) {
+      ::operator delete(memory);
+    } else {
+      FreeLarge(memory, bytes);
+    }
+  }
+
+  template <class U>
+  bool operator==(const LargeAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+// A whole input file's bytes.
+using LargeBytes = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;
+
+}  // namespace tomarigi::platform
