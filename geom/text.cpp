@@ -28,6 +28,8 @@ constexpr int kFloatDigits = 15;
 // Fixed notation is used for decimal exponents e (value = 0.d1d2... x 10^e) in this range.
 constexpr int kFixedMinExponent = -3;
 constexpr int kFixedMaxExponent = 15;
+// Room for the longest general-format text: sign, 15 digits, point, leading zeros, exponent.
+constexpr std::size_t kFloatTextChars = 48;
 
 // Appends ASCII chars as code units without a temporary string.
 void AppendAscii(std::u16string& out, const char* first, const char* last) {
@@ -119,33 +121,37 @@ bool ShortDecimal(std::u16string_view s, double& value) {
 // m / 10^k reads back as the value, the decimal m x 10^-k is the value's rounding to 15
 // significant digits (decimals of 15 digits lie more than four units in the last place apart),
 // and it is written in fixed notation.
-bool AppendShortDecimal(std::u16string& out, double value) {
+std::size_t FormatShortDecimal(double value, char* out) {
   const double magnitude = std::fabs(value);
-  if (!(magnitude >= 1e-3 && magnitude < 1e15)) return false;
-  for (int k = 0; k <= 6; ++k) {
+  if (!(magnitude >= 1e-3 && magnitude < 1e15)) return 0;
+  // Below 1e9 one try with six decimals decides: a value with fewer decimals is found there too,
+  // since the scaled value stays within a quarter unit of its integer, and the fraction's
+  // trailing zeros are dropped below. Larger values try the counts in turn.
+  for (int k = magnitude < 1e9 ? 6 : 0; k <= 6; ++k) {
     const double m = std::nearbyint(magnitude * kExactPowersOfTen[k]);
-    if (m >= 1e15) return false;
+    if (m >= 1e15) return 0;
     if (m / kExactPowersOfTen[k] != magnitude) continue;
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(m)).ptr;
     const int count = static_cast<int>(end - digits);
     int last = count;  // drop the fraction's trailing zeros
     while (last > count - k && digits[last - 1] == '0') --last;
-    if (value < 0) out.push_back(u'-');
+    std::size_t n = 0;
+    if (value < 0) out[n++] = '-';
     const int intDigits = count - k;
     if (intDigits <= 0) {
-      out.push_back(u'0');
+      out[n++] = '0';
     } else {
-      AppendAscii(out, digits, digits + intDigits);
+      for (int d = 0; d < intDigits; ++d) out[n++] = digits[d];
     }
     if (last > count - k) {
-      out.push_back(u'.');
-      for (int z = intDigits; z < 0; ++z) out.push_back(u'0');
-      AppendAscii(out, digits + std::max(intDigits, 0), digits + last);
+      out[n++] = '.';
+      for (int z = intDigits; z < 0; ++z) out[n++] = '0';
+      for (int d = std::max(intDigits, 0); d < last; ++d) out[n++] = digits[d];
     }
-    return true;
+    return n;
   }
-  return false;
+  return 0;
 }
 
 // Checks the real grammar and copies the number, without "+" and without a leading space, as
@@ -290,20 +296,18 @@ double TextToFloat(std::u16string_view s) {
   return n == 0 ? 0.0 : ConvertReal(buffer.data(), n);
 }
 
-void AppendFloatText(std::u16string& out, double value) {
-  if (std::isnan(value)) {
-    out.append(u"NAN");
-    return;
-  }
-  if (std::isinf(value)) {
-    out.append(value < 0 ? u"-INF" : u"INF");
-    return;
-  }
-  if (value == 0.0) {
-    out.push_back(u'0');
-    return;
-  }
-  if (AppendShortDecimal(out, value)) return;
+namespace {
+
+// Writes the general format into out (room for kFloatTextChars) and returns the length.
+std::size_t FormatFloat(double value, char* out) {
+  const auto copy = [out](std::string_view text) {
+    std::copy(text.begin(), text.end(), out);
+    return text.size();
+  };
+  if (std::isnan(value)) return copy("NAN");
+  if (std::isinf(value)) return copy(value < 0 ? "-INF" : "INF");
+  if (value == 0.0) return copy("0");
+  if (const std::size_t n = FormatShortDecimal(value, out)) return n;
   // "d.ddde+XX": the value rounded to 15 significant digits. When the shortest text that reads
   // back as the value has at most 15 digits it is that rounding: for a normal double, decimals
   // of 15 digits lie more than four units in the last place apart, so the shortest text, within
@@ -325,35 +329,47 @@ void AppendFloatText(std::u16string& out, double value) {
   std::from_chars(ePos + (ePos[1] == '+' ? 2 : 1), static_cast<const char*>(result.ptr),
                   sciExponent);
 
-  char16_t text[48];
+  char* const text = out;
   std::size_t n = 0;
-  if (value < 0) text[n++] = u'-';
+  if (value < 0) text[n++] = '-';
   const int e = sciExponent + 1;  // value = 0.d1d2...dn x 10^e
   if (e >= kFixedMinExponent && e <= kFixedMaxExponent) {
     if (e <= 0) {
-      text[n++] = u'0';
-      text[n++] = u'.';
-      for (int k = 0; k < -e; ++k) text[n++] = u'0';
-      for (int k = 0; k < digitCount; ++k) text[n++] = static_cast<char16_t>(digitAt(k));
+      text[n++] = '0';
+      text[n++] = '.';
+      for (int k = 0; k < -e; ++k) text[n++] = '0';
+      for (int k = 0; k < digitCount; ++k) text[n++] = digitAt(k);
     } else {
-      for (int k = 0; k < e; ++k) text[n++] = k < digitCount ? static_cast<char16_t>(digitAt(k)) : u'0';
+      for (int k = 0; k < e; ++k) text[n++] = k < digitCount ? digitAt(k) : '0';
       if (digitCount > e) {
-        text[n++] = u'.';
-        for (int k = e; k < digitCount; ++k) text[n++] = static_cast<char16_t>(digitAt(k));
+        text[n++] = '.';
+        for (int k = e; k < digitCount; ++k) text[n++] = digitAt(k);
       }
     }
   } else {
-    text[n++] = static_cast<char16_t>(digitAt(0));
+    text[n++] = digitAt(0);
     if (digitCount > 1) {
-      text[n++] = u'.';
-      for (int k = 1; k < digitCount; ++k) text[n++] = static_cast<char16_t>(digitAt(k));
+      text[n++] = '.';
+      for (int k = 1; k < digitCount; ++k) text[n++] = digitAt(k);
     }
-    text[n++] = u'E';
+    text[n++] = 'E';
     char exponent[8];
     const auto written = std::to_chars(exponent, exponent + sizeof exponent, sciExponent);
-    for (const char* p = exponent; p != written.ptr; ++p) text[n++] = static_cast<char16_t>(*p);
+    for (const char* p = exponent; p != written.ptr; ++p) text[n++] = *p;
   }
-  out.append(text, n);
+  return n;
+}
+
+}  // namespace
+
+void AppendFloatText(std::u16string& out, double value) {
+  char text[kFloatTextChars];
+  AppendAscii(out, text, text + FormatFloat(value, text));
+}
+
+void AppendFloatAscii(std::string& out, double value) {
+  char text[kFloatTextChars];
+  out.append(text, FormatFloat(value, text));
 }
 
 std::u16string FloatToText(double value) {

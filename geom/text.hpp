@@ -21,6 +21,8 @@ std::u16string FloatToText(double value);
 // The same text appended to out, for the writer's hot path.
 void AppendFloatText(std::u16string& out, double value);
 void AppendIntText(std::u16string& out, int32_t value);
+// The same text as ASCII, for records that are built as bytes.
+void AppendFloatAscii(std::string& out, double value);
 
 int32_t TextLength(std::u16string_view s);
 std::u16string CharAt(std::u16string_view s, int32_t index);

@@ -94,6 +94,11 @@ void TJGdata::SendMem(std::u16string_view s) {
   t_MemN = t_Mem.Count();
 }
 
+void TJGdata::SendAscii(std::string_view s) {
+  t_Mem.AppendUtf8(s);
+  t_MemN = t_Mem.Count();
+}
+
 // The whole answer is written to a temporary file beside fn and renamed over it only when
 // every byte is out, so the host never applies a partial answer. On failure neither the
 // temporary file nor an old fn is left behind.

@@ -38,9 +38,9 @@ void AppendTextTail(std::u16string& line, double x1, double y1, double x2, doubl
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   if (!detail::LineIsSent(x1, y1, x2, y2)) return;
-  std::u16string& line = detail::StartRecord(u"");
+  std::string& line = detail::StartAsciiRecord("");
   detail::AppendReals(line, {x1, y1, x2, y2});
-  SendMem(line);
+  SendAscii(line);
 }
 
 void TJGdata::S_PLineStart() {
@@ -79,9 +79,9 @@ void TJGdata::S_PLineReset() {
 }
 
 void TJGdata::S_Ten(double x, double y) {
-  std::u16string& line = detail::StartRecord(u"pt ");
+  std::string& line = detail::StartAsciiRecord("pt ");
   detail::AppendReals(line, {x, y});
-  SendMem(line);
+  SendAscii(line);
 }
 
 // An unknown mark code becomes -3 and a zero scale becomes 1; a mark is never dropped.
@@ -97,17 +97,17 @@ void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
 
 void TJGdata::S_Circle(double x, double y, double r) {
   if (!detail::CircleIsSent(r)) return;
-  std::u16string& line = detail::StartRecord(u"ci ");
+  std::string& line = detail::StartAsciiRecord("ci ");
   detail::AppendReals(line, {x, y, r});
-  SendMem(line);
+  SendAscii(line);
 }
 
 // Always the seven-number form, also for a circular arc or a full ellipse.
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
   if (!detail::ArcIsSent(r, h)) return;
-  std::u16string& line = detail::StartRecord(u"ci ");
+  std::string& line = detail::StartAsciiRecord("ci ");
   detail::AppendReals(line, {x, y, r, sa, ea, h, ka});
-  SendMem(line);
+  SendAscii(line);
 }
 
 // The text is written unchanged, leading and trailing blanks included, without a closing quote.
@@ -125,9 +125,9 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
                     double tx2, double ty2, const std::u16string& m) {
   if (!detail::DimIsSent(lx1, ly1, lx2, ly2, tx2, ty2)) return;
   SendMem(u"msg");
-  std::u16string& line = detail::StartRecord(u"");
+  std::string& line = detail::StartAsciiRecord("");
   detail::AppendReals(line, {lx1, ly1, lx2, ly2});
-  SendMem(line);
+  SendAscii(line);
   std::u16string& text = detail::StartRecord(u"cs ");
   detail::AppendReals(text, {tx1, ty1, tx2, ty2});
   text += u" \"";
@@ -142,16 +142,16 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
   if (!detail::Solid2IsSent(x1, y1, x2, y2)) return;
-  std::u16string& line = detail::StartRecord(u"sl ");
+  std::string& line = detail::StartAsciiRecord("sl ");
   detail::AppendReals(line, {x1, y1, x2, y2});
-  SendMem(line);
+  SendAscii(line);
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
   if (!detail::Solid3IsSent(x1, y1, x2, y2, x3, y3)) return;
-  std::u16string& line = detail::StartRecord(u"sl ");
+  std::string& line = detail::StartAsciiRecord("sl ");
   detail::AppendReals(line, {x1, y1, x2, y2, x3, y3});
-  SendMem(line);
+  SendAscii(line);
 }
 
 // Coinciding corners turn the solid into a three-corner one or drop it (see ClassifySolid4).

@@ -48,6 +48,8 @@ class TJGdata {
   // ---- Output buffer and attribute records --------------------------------------------------
   void S_Init();
   void SendMem(std::u16string_view s);
+  // The same for a line that is plain ASCII (the writer's numeric records).
+  void SendAscii(std::string_view s);
   // Writes the buffer over fn ("hq" when empty); on failure leaves no file of that name.
   bool SaveTempFile(const std::u16string& fn);
   void S_Comment(std::u16string_view s);

@@ -22,6 +22,22 @@ inline std::u16string& StartRecord(std::u16string_view keyword) {
   return line;
 }
 
+// The same for records that are plain ASCII: the keyword and numbers only.
+inline std::string& StartAsciiRecord(std::string_view keyword) {
+  thread_local std::string line;
+  line.assign(keyword);
+  return line;
+}
+
+inline void AppendReals(std::string& line, std::initializer_list<double> values) {
+  bool first = true;
+  for (double v : values) {
+    if (!first) line.push_back(' ');
+    AppendFloatAscii(line, v);
+    first = false;
+  }
+}
+
 // Appends the values separated by single blanks, without a blank before the first one.
 inline void AppendReals(std::u16string& line, std::initializer_list<double> values) {
   bool first = true;
