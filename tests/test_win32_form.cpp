@@ -315,6 +315,10 @@ const CodePageCase kCp932Cases[] = {
     {"NecSpecial", "\x87\x40", "①"},
     {"LoneLeadByteAtEnd", "a\x82", "a\xEF\xBF\xBD"},
     {"LeadByteBeforeControl", "\x82\x0D" "b", "\xEF\xBF\xBD\rb"},
+    // Bytes outside the standard table, whatever the system's compatibility mappings say.
+    {"Byte80", "\x80" "a", "\xEF\xBF\xBD" "a"},
+    {"ByteA0", "\xA0", "\xEF\xBF\xBD"},
+    {"ByteFD", "\xFD\xFE\xFF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
 };
 
 TEST(Win32CodePage, DecodesCp932) {
@@ -340,6 +344,9 @@ TEST(Win32CodePage, EncodesCp932WithoutBestFit) {
   std::string bytes;
   Utf16ToAnsi(U("é−x"), bytes);
   EXPECT_EQ(bytes, "??x");
+  // Nor the compatibility mappings of single bytes.
+  Utf16ToAnsi(u"\u0080\uF8F0\uF8F3", bytes);
+  EXPECT_EQ(bytes, "???");
   // One '?' for a character outside the BMP, and for an unpaired surrogate.
   Utf16ToAnsi(u"a\U0001F600b\xD800" u"c", bytes);
   EXPECT_EQ(bytes, "a?b?c");

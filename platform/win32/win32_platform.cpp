@@ -28,6 +28,13 @@ std::vector<std::u16string>& Arguments() {
   return arguments;
 }
 
+// Windows gives code page 932 five single bytes outside the standard table for compatibility:
+// 0x80 as U+0080 and 0xA0, 0xFD to 0xFF as U+F8F0 to U+F8F3 (not every version decodes them).
+// They are no characters of the code page here, so every system reads and writes the same.
+constexpr UINT kShiftJisCodePage = 932;
+bool IsCompatibilityByte(unsigned char b) { return b == 0x80 || b == 0xA0 || b >= 0xFD; }
+bool IsCompatibilityUnit(char16_t c) { return c == 0x0080 || (c >= 0xF8F0 && c <= 0xF8F3); }
+
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -204,6 +211,11 @@ void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
       ++i;
       continue;
     }
+    if (codePage == kShiftJisCodePage && IsCompatibilityByte(b)) {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
     if (IsDBCSLeadByteEx(codePage, b)) {
       if (i + 1 < bytes.size() && DecodeOne(bytes.data() + i, 2, out)) {
         i += 2;
@@ -223,6 +235,7 @@ void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
 void Utf16ToAnsi(std::u16string_view text, std::string& out) {
   out.clear();
   out.reserve(text.size());
+  const bool shiftJis = GetACP() == kShiftJisCodePage;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c < 0x80) {
@@ -234,7 +247,9 @@ void Utf16ToAnsi(std::u16string_view text, std::string& out) {
       out.push_back(kUnmappable);
       continue;
     }
-    if (IsLowSurrogate(c) || !EncodeOne(c, out)) out.push_back(kUnmappable);
+    if (IsLowSurrogate(c) || (shiftJis && IsCompatibilityUnit(c)) || !EncodeOne(c, out)) {
+      out.push_back(kUnmappable);
+    }
   }
 }
 
