@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "geom/tolerances.hpp"
+#include "geom/trig.hpp"
 
 namespace tomarigi {
 
@@ -43,7 +44,7 @@ double NormalizeDeg(double angle) {
 
 double VectorAngle(double dx, double dy) {
   if (std::fabs(dx) < kTinyVector && std::fabs(dy) < kTinyVector) return 0.0;
-  const double a = std::atan2(dy, dx);
+  const double a = Atan2(dy, dx);
   if (SameReal(a, 0.0)) return 0.0;
   if (a < 0.0) return a + kFullTurn;
   return a;
@@ -52,11 +53,11 @@ double VectorAngle(double dx, double dy) {
 double VectorAngleDeg(double dx, double dy) { return VectorAngle(dx, dy) / kDegFactor; }
 
 double RotateX(double x, double y, double cx, double cy, double angle) {
-  return cx + std::cos(angle) * (x - cx) - std::sin(angle) * (y - cy);
+  return cx + Cos(angle) * (x - cx) - Sin(angle) * (y - cy);
 }
 
 double RotateY(double x, double y, double cx, double cy, double angle) {
-  return cy + std::sin(angle) * (x - cx) + std::cos(angle) * (y - cy);
+  return cy + Sin(angle) * (x - cx) + Cos(angle) * (y - cy);
 }
 
 void RotatePoint(double x, double y, double cx, double cy, double angle, double& rx,
@@ -111,8 +112,8 @@ bool AngleInArc(double angle, double sa, double ea) {
 
 void EllipsePoint(double cx, double cy, double r, double he, double tilt, double t, double& x,
                   double& y) {
-  const double u = std::cos(t) * r;
-  const double v = std::sin(t) * (r * he);
+  const double u = Cos(t) * r;
+  const double v = Sin(t) * (r * he);
   double rx = 0.0;
   double ry = 0.0;
   RotatePoint(u, v, 0.0, 0.0, tilt, rx, ry);
@@ -158,7 +159,7 @@ double NearestOnEllipse(double px, double py, double cx, double cy, double r, do
   t = VectorAngle(u, v);
   double rx = 0.0;
   double ry = 0.0;
-  RotatePoint(r * std::cos(t), r * he * std::sin(t), 0.0, 0.0, tilt, rx, ry);
+  RotatePoint(r * Cos(t), r * he * Sin(t), 0.0, 0.0, tilt, rx, ry);
   fx = rx + cx;
   fy = ry + cy;
   return PointDistance(fx, fy, px, py);

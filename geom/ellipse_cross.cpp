@@ -10,6 +10,7 @@
 #include "geom/angles.hpp"
 #include "geom/intersect.hpp"
 #include "geom/tolerances.hpp"
+#include "geom/trig.hpp"
 
 namespace tomarigi {
 
@@ -34,7 +35,7 @@ constexpr double kFourPi = 4.0 * kPi;
 struct Turn {
   double c;
   double s;
-  explicit Turn(double angle) : c(std::cos(angle)), s(std::sin(angle)) {}
+  explicit Turn(double angle) : c(Cos(angle)), s(Sin(angle)) {}
   void Apply(double x, double y, double cx, double cy, double& rx, double& ry) const {
     rx = cx + c * (x - cx) - s * (y - cy);
     ry = cy + s * (x - cx) + c * (y - cy);
@@ -60,8 +61,8 @@ class PairDistance {
 
   // A's point at t; a tilt of 1e-8 or less is not applied at all.
   void PointOfA(double t, double& px, double& py) const {
-    double x = std::cos(t) * rA_;
-    double y = std::sin(t) * minorA_;
+    double x = Cos(t) * rA_;
+    double y = Sin(t) * minorA_;
     if (turnA_) tiltA_.Apply(x, y, 0.0, 0.0, x, y);
     px = x + cxA_;
     py = y + cyA_;
@@ -82,7 +83,7 @@ class PairDistance {
       v = py - cyB_;
     }
     const double tB = OwnParamAngle(u, v, heB_);
-    return PointDistance(u, v, rB_ * std::cos(tB), minorB_ * std::sin(tB));
+    return PointDistance(u, v, rB_ * Cos(tB), minorB_ * Sin(tB));
   }
 
  private:

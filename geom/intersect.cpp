@@ -8,6 +8,7 @@
 
 #include "geom/angles.hpp"
 #include "geom/tolerances.hpp"
+#include "geom/trig.hpp"
 
 namespace tomarigi {
 
@@ -101,8 +102,8 @@ int LineCircleCross(double xa, double ya, double xb, double yb, double cx, doubl
     s = std::sqrt(e);
     count = 2;
   }
-  const double c = std::cos(a);
-  const double sn = std::sin(a);
+  const double c = Cos(a);
+  const double sn = Sin(a);
   x1 = cx + c * s - sn * m;
   y1 = cy + sn * s + c * m;
   x2 = cx - c * s - sn * m;
@@ -174,8 +175,8 @@ int CircleCircleCross(double ax, double ay, double ar, double bx, double by, dou
   if (std::fabs(dx) < kGrid && std::fabs(dy) < kGrid) return 0;
   const double a = VectorAngle(dx, dy);
   // A turned about B onto B's +x ray.
-  const double axT = bx + std::cos(-a) * dx - std::sin(-a) * dy;
-  const double ayT = by + std::sin(-a) * dx + std::cos(-a) * dy;
+  const double axT = bx + Cos(-a) * dx - Sin(-a) * dy;
+  const double ayT = by + Sin(-a) * dx + Cos(-a) * dy;
   const double d = std::fabs(axT - bx);
   const double p = Quantise(ar + br - d);
   const double n = Quantise(std::fabs(ar - br) - d);
@@ -196,8 +197,8 @@ int CircleCircleCross(double ax, double ay, double ar, double bx, double by, dou
   const double u = foot - bx;
   const double yu = ayT + h - by;
   const double yd = ayT - h - by;
-  const double c = std::cos(a);
-  const double sn = std::sin(a);
+  const double c = Cos(a);
+  const double sn = Sin(a);
   x1 = bx + c * u - sn * yu;
   y1 = by + sn * u + c * yu;
   x2 = bx + c * u - sn * yd;
