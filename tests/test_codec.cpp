@@ -167,6 +167,13 @@ TEST(AnsiCodePage, UnrepresentableBecomesOneQuestionMarkPerCharacter) {
       {"lone high surrogate", std::u16string{u'x', 0xD800, u'y'}, "x?y"},
       {"lone low surrogate at end", std::u16string{u'x', 0xDC00}, "x?"},
       {"mixed with Japanese", u"\u65E5\U0001F600\u672C", "\x93\xFA?\x96\x7B"},
+      // Look-alikes are not written: their bytes would read back as another character.
+      {"yen sign", u"C:\u00A5a", "C:?a"},
+      {"overline and wave dash", u"\u203E\u301C", "??"},
+      {"cent, pound, not", u"\u00A2\u00A3\u00AC", "???"},
+      {"look-alike between Japanese", u"\u65E5\u2016\u672C", "\x93\xFA?\x96\x7B"},
+      // Their proper forms are held.
+      {"full-width forms", u"\uFFE5\uFF5E", "\x81\x8F\x81\x60"},
   };
   for (const auto& c : cases) {
     std::string bytes;

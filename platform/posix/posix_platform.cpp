@@ -417,6 +417,31 @@ void Utf16ToAnsi(std::u16string_view text, std::string& out) {
     return;
   }
   codePage.Encode(text, out);
+  // A character counts as held only when its bytes read back as the same character: the
+  // converter maps some (the yen sign, the wave dash...) to look-alikes, and writing those would
+  // change the text.
+  std::u16string back;
+  AnsiToUtf16(out, back);
+  if (back == text) return;
+  out.clear();
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = 1;
+    if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      length = 2;
+    }
+    const std::u16string_view character = text.substr(i, length);
+    bytes.clear();
+    codePage.Encode(character, bytes);
+    AnsiToUtf16(bytes, back);
+    if (back != character) {
+      bytes.clear();
+      codePage.Encode(u"?", bytes);
+    }
+    out += bytes;
+    i += length;
+  }
 }
 
 // --- Escape ---------------------------------------------------------------------------------
