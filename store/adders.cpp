@@ -12,6 +12,7 @@
 #include "geom/tolerances.hpp"
 #include "store/jgdata.hpp"
 #include "store/text_style.hpp"
+#include "store/writer_detail.hpp"
 
 namespace tomarigi {
 namespace {
@@ -29,7 +30,7 @@ constexpr int32_t kFallbackMarkCode = -3;
 
 // Points of the adders coincide when both coordinates differ by less than kEps.
 bool SamePlace(double x1, double y1, double x2, double y2) {
-  return std::abs(x2 - x1) < kEps && std::abs(y2 - y1) < kEps;
+  return detail::SameCorner(x1, y1, x2, y2);
 }
 
 bool IsZero(double v) { return std::abs(v) <= kEps; }
@@ -304,12 +305,11 @@ void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax
 // A_Solid3's own test.
 void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
                        double ax4, double ay4) {
-  if (SamePlace(ax2, ay2, ax1, ay1)) return A_Solid3(ax1, ay1, ax3, ay3, ax4, ay4);
-  if (SamePlace(ax3, ay3, ax1, ay1)) return;
-  if (SamePlace(ax4, ay4, ax1, ay1)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-  if (SamePlace(ax3, ay3, ax2, ay2)) return A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
-  if (SamePlace(ax4, ay4, ax2, ay2)) return;
-  if (SamePlace(ax4, ay4, ax3, ay3)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+  const detail::Solid4Form form = detail::ClassifySolid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4);
+  if (form.kind == detail::Solid4Form::kNone) return;
+  if (form.kind == detail::Solid4Form::kThree) {
+    return A_Solid3(form.x[0], form.y[0], form.x[1], form.y[1], form.x[2], form.y[2]);
+  }
   TJwwEntSld4& s = AddSolid(*this, kKindSolid4, EntSld4, EntSld4N);
   s.x1 = ax1;
   s.y1 = ay1;
