@@ -12,15 +12,8 @@
 namespace tomarigi {
 namespace {
 
+using test::CaseName;
 using test::U;
-
-// Names the cases of a parameterised test after their name field.
-struct CaseName {
-  template <class Case>
-  std::string operator()(const testing::TestParamInfo<Case>& c) const {
-    return c.param.name;
-  }
-};
 
 // Attributes that differ in every field from the current ones of a fresh store.
 TJwwEntAttr Distinct() { return TJwwEntAttr{7, 3, 4, 5, 6, 8, 2}; }

@@ -29,13 +29,7 @@ class QuietWindow : public platform::FormWindow {
   void Close() override {}
 };
 
-// Readable names for the cases of a table.
-struct CaseName {
-  template <class Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& param) const {
-    return param.param.name;
-  }
-};
+using test::CaseName;
 
 // The own pen of the entities built by the fixture, and the host's new pen.
 constexpr int32_t kOwnCol = 5, kOwnLtp = 3, kNewCol = 2, kNewLtp = 1;

@@ -14,15 +14,8 @@
 namespace tomarigi {
 namespace {
 
+using test::CaseName;
 using test::U;
-
-// Names the cases of a parameterised test after their name field.
-struct CaseName {
-  template <class Case>
-  std::string operator()(const testing::TestParamInfo<Case>& c) const {
-    return c.param.name;
-  }
-};
 
 void Feed(TJGdata& jg, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) jg.ReadTempLine(U(line));

@@ -8,6 +8,14 @@
 namespace tomarigi::test {
 
 std::u16string U(std::string_view utf8);
+
+// Names the cases of a parameterised test after their name field.
+struct CaseName {
+  template <class Case>
+  std::string operator()(const Case& c) const {
+    return c.param.name;
+  }
+};
 std::string Utf8(std::u16string_view text);
 
 // A fresh empty folder under the system's temporary folder, removed when the object dies.
