@@ -49,6 +49,20 @@ BENCHMARK(BM_AppendFloatTextShort);
 void BM_AppendFloatTextFull(benchmark::State& state) { AppendFloats(state, SampleReals()); }
 BENCHMARK(BM_AppendFloatTextFull);
 
+// The writer's numeric records are built as bytes.
+void BM_AppendFloatAsciiShort(benchmark::State& state) {
+  const std::vector<double> values = ShortReals();
+  std::string out;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    out.clear();
+    AppendFloatAscii(out, values[i++ & 4095]);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AppendFloatAsciiShort);
+
 void BM_TextToFloat(benchmark::State& state) {
   std::vector<std::u16string> texts;
   for (double value : SampleReals()) texts.push_back(FloatToText(value));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -117,6 +118,53 @@ bool ShortDecimal(std::u16string_view s, double& value) {
   return true;
 }
 
+// Two decimal digits for each value below 100, for writing numbers a digit pair at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The integer part's digits (v below 10^9), without leading zeros but at least one.
+std::size_t WriteIntegerDigits(uint32_t v, char* out) {
+  char digits[10];
+  char* p = digits + sizeof digits;
+  while (v >= 100) {
+    const uint32_t pair = v % 100;
+    v /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * pair, 2);
+  }
+  if (v >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * v, 2);
+  } else {
+    *--p = static_cast<char>('0' + v);
+  }
+  const auto n = static_cast<std::size_t>(digits + sizeof digits - p);
+  std::memcpy(out, p, n);
+  return n;
+}
+
+// The six-digit fraction f (below 10^6) after a point, trailing zeros dropped; nothing for 0.
+std::size_t WriteMicroFraction(uint32_t f, char* out) {
+  if (f == 0) return 0;
+  out[0] = '.';
+  std::memcpy(out + 1, kDigitPairs + 2 * (f / 10000), 2);
+  std::memcpy(out + 3, kDigitPairs + 2 * (f / 100 % 100), 2);
+  std::memcpy(out + 5, kDigitPairs + 2 * (f % 100), 2);
+  std::size_t n = 7;
+  while (out[n - 1] == '0') --n;
+  return n;
+}
+
+// x rounded to an integer, halves to even, for 0 <= x < 2^52: the sum with 2^52 has no
+// fraction bits, so the addition does the rounding. Same as nearbyint in the default rounding
+// mode, without the library call.
+double RoundToInteger(double x) {
+  constexpr double kTwo52 = 4503599627370496.0;
+  return (x + kTwo52) - kTwo52;
+}
+
 // Values with at most six decimals and fewer than 16 digits, at least 0.001 in magnitude: when
 // m / 10^k reads back as the value, the decimal m x 10^-k is the value's rounding to 15
 // significant digits (decimals of 15 digits lie more than four units in the last place apart),
@@ -124,10 +172,20 @@ bool ShortDecimal(std::u16string_view s, double& value) {
 std::size_t FormatShortDecimal(double value, char* out) {
   const double magnitude = std::fabs(value);
   if (!(magnitude >= 1e-3 && magnitude < 1e15)) return 0;
+  std::size_t n = 0;
+  if (value < 0) out[n++] = '-';
   // Below 1e9 one try with six decimals decides: a value with fewer decimals is found there too,
   // since the scaled value stays within a quarter unit of its integer, and the fraction's
-  // trailing zeros are dropped below. Larger values try the counts in turn.
-  for (int k = magnitude < 1e9 ? 6 : 0; k <= 6; ++k) {
+  // trailing zeros are dropped.
+  if (magnitude < 1e9) {
+    const double m = RoundToInteger(magnitude * 1e6);
+    if (m / 1e6 != magnitude) return 0;
+    const auto micros = static_cast<uint64_t>(m);
+    n += WriteIntegerDigits(static_cast<uint32_t>(micros / 1000000), out + n);
+    return n + WriteMicroFraction(static_cast<uint32_t>(micros % 1000000), out + n);
+  }
+  // Larger values try the counts of decimals in turn.
+  for (int k = 0; k <= 6; ++k) {
     const double m = std::nearbyint(magnitude * kExactPowersOfTen[k]);
     if (m >= 1e15) return 0;
     if (m / kExactPowersOfTen[k] != magnitude) continue;
@@ -136,18 +194,11 @@ std::size_t FormatShortDecimal(double value, char* out) {
     const int count = static_cast<int>(end - digits);
     int last = count;  // drop the fraction's trailing zeros
     while (last > count - k && digits[last - 1] == '0') --last;
-    std::size_t n = 0;
-    if (value < 0) out[n++] = '-';
-    const int intDigits = count - k;
-    if (intDigits <= 0) {
-      out[n++] = '0';
-    } else {
-      for (int d = 0; d < intDigits; ++d) out[n++] = digits[d];
-    }
-    if (last > count - k) {
+    const int intDigits = count - k;  // at least 10, since the value is at least 1e9
+    for (int d = 0; d < intDigits; ++d) out[n++] = digits[d];
+    if (last > intDigits) {
       out[n++] = '.';
-      for (int z = intDigits; z < 0; ++z) out[n++] = '0';
-      for (int d = std::max(intDigits, 0); d < last; ++d) out[n++] = digits[d];
+      for (int d = intDigits; d < last; ++d) out[n++] = digits[d];
     }
     return n;
   }
