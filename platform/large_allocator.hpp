@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <new>
-#include <string>
 
 namespace tomarigi::platform {
 
@@ -45,8 +44,5 @@ struct LargeAllocator {
     return true;
   }
 };
-
-// A whole input file's bytes.
-using LargeBytes = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;
 
 }  // namespace tomarigi::platform

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/large_allocator.hpp"
 
 namespace tomarigi::platform {
 
@@ -26,7 +25,26 @@ bool IsExistingFile(const std::u16string& path);
 bool DeleteFileAt(const std::u16string& path);
 // Reads a whole file into bytes; false when it cannot be opened or read.
 bool ReadWholeFile(const std::u16string& path, std::string& bytes);
-bool ReadWholeFile(const std::u16string& path, LargeBytes& bytes);
+
+// A file read from its start, piece by piece. A directory does not open.
+class InputFile {
+ public:
+  explicit InputFile(const std::u16string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool IsOpen() const { return handle_ != kNoHandle; }
+  // Fills at most n bytes; returns how many, 0 at the end, -1 on failure.
+  std::ptrdiff_t Read(char* into, std::size_t n);
+  // The file's size when it was opened; 0 when unknown.
+  std::uint64_t Size() const { return size_; }
+
+ private:
+  static constexpr std::intptr_t kNoHandle = -1;
+  std::intptr_t handle_ = kNoHandle;  // a file descriptor or a HANDLE
+  std::uint64_t size_ = 0;
+};
 
 // Writes a file through a temporary file in the same folder that is renamed over the target
 // only on Commit, so the target never holds a partial answer. The destructor removes the

@@ -1,6 +1,7 @@
 // UTF-8 and UTF-16 conversion, byte-order-mark detection and line splitting.
 #include "platform/text_codec.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -21,14 +22,19 @@ bool StartsWith(std::string_view bytes, std::string_view mark) {
   return bytes.substr(0, mark.size()) == mark;
 }
 
-// End of the line that starts at pos (the first CR or LF, or the end of the bytes), and
-// whether the line is all ASCII. Eight bytes at a time: most lines are short ASCII records.
-std::size_t LineEnd(std::string_view bytes, std::size_t pos, bool& ascii) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighs = 0x8080808080808080ull;
+// Bytes asked of a source at a time: small enough to stay in the cache while the lines in it
+// are read, big enough that reading costs few calls.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 18;
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// The first CR or LF in bytes at or after pos, or the size when there is none. The bytes looked
+// at are or-ed into seen, whose high bits then tell whether any was outside ASCII. Eight bytes
+// at a time: most lines are short ASCII records.
+std::size_t LineEnd(std::string_view bytes, std::size_t pos, uint64_t& seen) {
   const char* const data = bytes.data();
   const std::size_t n = bytes.size();
-  uint64_t highBits = 0;
   while (pos + 8 <= n) {
     uint64_t word;
     std::memcpy(&word, data + pos, sizeof word);
@@ -36,12 +42,12 @@ std::size_t LineEnd(std::string_view bytes, std::size_t pos, bool& ascii) {
     const uint64_t lf = word ^ (kOnes * '\n');
     // A zero byte in cr or lf marks a line break in this word.
     if ((((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs) break;
-    highBits |= word;
+    seen |= word;
     pos += 8;
   }
-  unsigned char tail = 0;
-  while (pos < n && data[pos] != '\r' && data[pos] != '\n') tail |= static_cast<unsigned char>(data[pos++]);
-  ascii = (highBits & kHighs) == 0 && tail < 0x80;
+  while (pos < n && data[pos] != '\r' && data[pos] != '\n') {
+    seen |= static_cast<unsigned char>(data[pos++]);
+  }
   return pos;
 }
 
@@ -132,48 +138,95 @@ void Utf16ToUtf8(std::u16string_view text, std::string& out) {
   }
 }
 
-TextLineReader::TextLineReader(LargeBytes bytes) : bytes_(std::move(bytes)) {
-  if (StartsWith(bytes_, kUtf8Mark)) {
+TextLineReader::TextLineReader(std::string bytes)
+    : buffer_(std::move(bytes)), end_(buffer_.size()), atEnd_(true) {
+  DetectMark();
+}
+
+TextLineReader::TextLineReader(ByteSource source) : source_(std::move(source)) {
+  while (end_ < kUtf8Mark.size() && Refill()) {
+  }
+  DetectMark();
+}
+
+void TextLineReader::DetectMark() {
+  const std::string_view start = Buffered();
+  if (StartsWith(start, kUtf8Mark)) {
     encoding_ = TextEncoding::Utf8;
-    pos_ = kUtf8Mark.size();
-  } else if (StartsWith(bytes_, kUtf16LEMark)) {
+    begin_ += kUtf8Mark.size();
+  } else if (StartsWith(start, kUtf16LEMark)) {
     encoding_ = TextEncoding::Utf16LE;
-    pos_ = kUtf16LEMark.size();
-  } else if (StartsWith(bytes_, kUtf16BEMark)) {
+    begin_ += kUtf16LEMark.size();
+  } else if (StartsWith(start, kUtf16BEMark)) {
     encoding_ = TextEncoding::Utf16BE;
-    pos_ = kUtf16BEMark.size();
+    begin_ += kUtf16BEMark.size();
+  }
+}
+
+std::string_view TextLineReader::Buffered() const {
+  return std::string_view(buffer_).substr(begin_, end_ - begin_);
+}
+
+bool TextLineReader::Refill() {
+  if (atEnd_ || failed_) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == buffer_.size()) buffer_.resize(std::max(kPieceBytes, buffer_.size() * 2));
+  const std::ptrdiff_t n = source_(buffer_.data() + end_, buffer_.size() - end_);
+  if (n < 0) {
+    failed_ = true;
+    return false;
+  }
+  if (n == 0) {
+    atEnd_ = true;
+    return false;
+  }
+  end_ += static_cast<std::size_t>(n);
+  return true;
+}
+
+bool TextLineReader::NextRawLine(std::string_view& bytes, bool& ascii) {
+  std::size_t scanned = 0;  // bytes of this line looked at so far
+  uint64_t seen = 0;
+  for (;;) {
+    const std::string_view window = Buffered();
+    const std::size_t stop = LineEnd(window, scanned, seen);
+    if (stop == window.size()) {  // no line end in what was read
+      scanned = stop;
+      if (Refill()) continue;
+      if (failed_ || window.empty()) return false;
+    } else if (window[stop] == '\r' && stop + 1 == window.size() && Refill()) {
+      scanned = stop;  // the CR may be the first half of a CR LF that was not read yet
+      continue;
+    }
+    // The same bytes again: a refill that met the end may have moved them.
+    const std::string_view read = Buffered();
+    std::size_t next = stop;
+    if (next < read.size()) {
+      next += read[stop] == '\r' && next + 1 < read.size() && read[next + 1] == '\n' ? 2 : 1;
+    }
+    bytes = read.substr(0, stop);
+    ascii = (seen & kHighs) == 0;
+    begin_ += next;
+    return true;
   }
 }
 
 bool TextLineReader::NextLine(std::u16string& line) {
-  const std::size_t n = bytes_.size();
-  if (pos_ >= n) return false;
   if (encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE) {
-    // Code units straight from the bytes; a last odd byte is unreadable.
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data());
-    const int high = encoding_ == TextEncoding::Utf16LE ? 1 : 0;
-    line.clear();
-    while (pos_ < n) {
-      if (pos_ + 1 >= n) {
-        line.push_back(kReplacement);
-        pos_ = n;
-        return true;
-      }
-      const auto unit = static_cast<char16_t>((p[pos_ + high] << 8) | p[pos_ + 1 - high]);
-      pos_ += 2;
-      if (unit == u'\n') return true;
-      if (unit == u'\r') {
-        if (pos_ + 1 < n && ((p[pos_ + high] << 8) | p[pos_ + 1 - high]) == u'\n') pos_ += 2;
-        return true;
-      }
-      line.push_back(unit);
-    }
-    return true;
+    return NextUtf16Line(line);
   }
-  const std::string_view all(bytes_);
+  std::string_view bytes;
   bool ascii = false;
-  const std::size_t end = LineEnd(all, pos_, ascii);
-  const std::string_view bytes = all.substr(pos_, end - pos_);
+  if (!NextRawLine(bytes, ascii)) return false;
+  DecodeLine(bytes, ascii, line);
+  return true;
+}
+
+void TextLineReader::DecodeLine(std::string_view bytes, bool ascii, std::u16string& line) const {
   if (ascii) {
     line.resize(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) line[i] = static_cast<char16_t>(bytes[i]);
@@ -182,8 +235,57 @@ bool TextLineReader::NextLine(std::u16string& line) {
   } else {
     AnsiToUtf16(bytes, line);
   }
-  pos_ = end;
-  if (pos_ < n) pos_ += (bytes_[pos_] == '\r' && pos_ + 1 < n && bytes_[pos_ + 1] == '\n') ? 2 : 1;
+}
+
+// Code units straight from the bytes, decoded as they are read; a last odd byte is unreadable.
+bool TextLineReader::NextUtf16Line(std::u16string& line) {
+  if (begin_ == end_ && !Refill()) return false;
+  const int high = encoding_ == TextEncoding::Utf16LE ? 1 : 0;
+  const auto unitAt = [this, high](std::size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(buffer_.data() + at);
+    return static_cast<char16_t>((p[high] << 8) | p[1 - high]);
+  };
+  line.clear();
+  for (;;) {
+    if (end_ - begin_ < 2 && Refill()) continue;
+    if (failed_) return false;
+    if (begin_ == end_) return true;
+    if (end_ - begin_ == 1) {
+      line.push_back(kReplacement);
+      begin_ = end_;
+      return true;
+    }
+    const char16_t unit = unitAt(begin_);
+    begin_ += 2;
+    if (unit == u'\n') return true;
+    if (unit == u'\r') {
+      while (end_ - begin_ < 2 && Refill()) {
+      }
+      if (end_ - begin_ >= 2 && unitAt(begin_) == u'\n') begin_ += 2;
+      return !failed_;
+    }
+    line.push_back(unit);
+  }
+}
+
+bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
+  bytes.clear();
+  InputFile file(path);
+  if (!file.IsOpen()) return false;
+  // One byte beyond the expected size, so the read that meets the end needs no growth.
+  bytes.resize(static_cast<std::size_t>(file.Size()) + 1);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(bytes.size() + std::max(kPieceBytes, bytes.size() / 2));
+    const std::ptrdiff_t n = file.Read(bytes.data() + used, bytes.size() - used);
+    if (n < 0) {
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  bytes.resize(used);
   return true;
 }
 

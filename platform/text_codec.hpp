@@ -3,11 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/large_allocator.hpp"
 
 namespace tomarigi::platform {
 
@@ -18,20 +17,43 @@ void Utf8ToUtf16(std::string_view bytes, std::u16string& out);
 // Unpaired surrogates become U+FFFD.
 void Utf16ToUtf8(std::u16string_view text, std::string& out);
 
+// Fills at most n bytes at into; returns how many, 0 at the end of the bytes, -1 on failure.
+using ByteSource = std::function<std::ptrdiff_t(char* into, std::size_t n)>;
+
 // A text file's bytes, handed out line by line. Lines end at CR LF, CR or LF; a last line
-// without an ending counts, an empty file has no line.
+// without an ending counts, an empty file has no line. The bytes come whole or piece by piece
+// from a source, so that a big file is never held whole.
 class TextLineReader {
  public:
-  // Takes the bytes and detects the mark (EF BB BF, FF FE, FE FF; otherwise ANSI).
-  explicit TextLineReader(LargeBytes bytes);
-  explicit TextLineReader(std::string_view bytes) : TextLineReader(LargeBytes(bytes)) {}
+  // Detects the mark (EF BB BF, FF FE, FE FF; otherwise ANSI) in the first bytes.
+  explicit TextLineReader(std::string bytes);
+  explicit TextLineReader(ByteSource source);
   TextEncoding Encoding() const { return encoding_; }
   // Decodes the next line into line (reusing its storage); false after the last line.
   bool NextLine(std::u16string& line);
+  // The next line's bytes, undecoded, for the two byte encodings (ANSI and UTF-8); valid until
+  // the next call. ascii tells whether every byte is below 0x80. False after the last line.
+  bool NextRawLine(std::string_view& bytes, bool& ascii);
+  // Decodes a line from NextRawLine as NextLine would.
+  void DecodeLine(std::string_view bytes, bool ascii, std::u16string& line) const;
+  // The bytes read so far and not yet handed out.
+  std::string_view Buffered() const;
+  // True once the source failed; no further line comes then.
+  bool Failed() const { return failed_; }
 
  private:
-  LargeBytes bytes_;
-  std::size_t pos_ = 0;
+  void DetectMark();
+  // Moves the unread bytes to the front and reads more behind them; false at the end or on
+  // failure. Offsets relative to begin_ stay valid.
+  bool Refill();
+  bool NextUtf16Line(std::u16string& line);
+
+  std::string buffer_;
+  std::size_t begin_ = 0;  // first unread byte
+  std::size_t end_ = 0;    // end of the bytes read
+  ByteSource source_;
+  bool atEnd_ = false;
+  bool failed_ = false;
   TextEncoding encoding_ = TextEncoding::Ansi;
 };
 

@@ -43,14 +43,17 @@ class Words {
   // character joins the current word. A blank after the last word opens an empty word that
   // counts. Surrogate pairs and all characters outside printable ASCII are never separators, so
   // the units can be taken one by one.
-  void Split(std::u16string_view line) {
+  // A line of bytes must be all ASCII: its bytes are its code units.
+  template <class Char>
+  void Split(std::basic_string_view<Char> line) {
     if (chars_.size() < line.size()) chars_.resize(line.size());
     char16_t* out = chars_.data();
     std::size_t len = 0;
     std::size_t start = 0;
     int32_t i = 0;
     bool splitting = true;
-    for (const char16_t c : line) {
+    for (const Char unit : line) {
+      const auto c = static_cast<char16_t>(unit);
       if (splitting) {
         if (c == u' ' || c == u'\t') {
           if (len == start) continue;
@@ -640,14 +643,24 @@ bool CodeMatches(const Rule& rule, std::u16string_view w0) {
   return false;
 }
 
-// An upper estimate of the records in a file: its line ends (a CR LF counts once).
+// The line ends in bytes (a CR LF counts once).
 std::size_t CountLineEnds(std::string_view bytes) {
-  std::size_t ends = 1;
+  std::size_t ends = 0;
   for (std::size_t p = 0; p < bytes.size(); ++p) {
     const char c = bytes[p];
     ends += c == '\n' || (c == '\r' && (p + 1 == bytes.size() || bytes[p + 1] != '\n'));
   }
   return ends;
+}
+
+// An estimate of the records in a file of the given size from its first bytes, a little high.
+// A plain line takes at least 8 bytes: four one-character words, three blanks, a line end.
+std::size_t EstimateRecords(std::string_view first, std::uint64_t fileSize) {
+  const std::size_t bound = static_cast<std::size_t>(fileSize / 8 + 1);
+  if (first.empty()) return 0;
+  const double perByte = static_cast<double>(CountLineEnds(first) + 1) / static_cast<double>(first.size());
+  const double estimate = perByte * static_cast<double>(fileSize) * 1.125;
+  return estimate < static_cast<double>(bound) ? static_cast<std::size_t>(estimate) : bound;
 }
 
 void EndEntity(TJGdata& jg) {
@@ -657,29 +670,7 @@ void EndEntity(TJGdata& jg) {
   jg.w_DimFl = false;
 }
 
-}  // namespace
-
-bool TJGdata::OpenTempFile(const std::u16string& fn) {
-  MojiCode = false;
-  if (!FileFound(fn)) return false;
-  platform::LargeBytes bytes;
-  if (!platform::ReadWholeFile(fn, bytes)) return false;
-  // Lines are most of a big selection: room for one per record spares the index and the line
-  // array their copies while they grow. Only capacity; the lengths follow the block rule.
-  // A plain line takes at least 8 bytes: four one-character words, three blanks, a line end.
-  const std::size_t records = std::min(CountLineEnds(bytes), bytes.size() / 8 + 1);
-  EntNo.reserve(records);
-  EntLine.reserve(records);
-  platform::TextLineReader lines(std::move(bytes));
-  if (lines.Encoding() == platform::TextEncoding::Utf8) MojiCode = true;
-  std::u16string line;
-  while (lines.NextLine(line)) ReadTempLine(line);
-  return true;
-}
-
-void TJGdata::ReadTempLine(std::u16string_view line) {
-  thread_local Words words;
-  words.Split(line);
+void Dispatch(TJGdata& jg, const Words& words) {
   const int32_t n = words.Count();
   const std::u16string_view w0 = words[0];
   if (n == 1 && w0.empty()) return;
@@ -688,10 +679,57 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
     const Rule& rule = kRules[candidates.rules[k]];
     if (n < rule.minWords || n > rule.maxWords) continue;
     if (!CodeMatches(rule, w0)) continue;
-    rule.apply(*this, words, rule.arg);
-    if (rule.endsEntity) EndEntity(*this);
+    rule.apply(jg, words, rule.arg);
+    if (rule.endsEntity) EndEntity(jg);
     return;
   }
+}
+
+}  // namespace
+
+bool TJGdata::OpenTempFile(const std::u16string& fn) {
+  MojiCode = false;
+  if (!FileFound(fn)) return false;
+  platform::InputFile file(fn);
+  if (!file.IsOpen()) return false;
+  platform::TextLineReader lines(
+      [&file](char* into, std::size_t n) { return file.Read(into, n); });
+  if (lines.Encoding() == platform::TextEncoding::Utf8) MojiCode = true;
+  // Lines are most of a big selection: room for one per record spares the index and the line
+  // array their copies while they grow. Only capacity; the lengths follow the block rule.
+  const std::size_t records = EstimateRecords(lines.Buffered(), file.Size());
+  EntNo.reserve(records);
+  EntLine.reserve(records);
+  std::u16string line;
+  if (lines.Encoding() == platform::TextEncoding::Ansi ||
+      lines.Encoding() == platform::TextEncoding::Utf8) {
+    // Most records are ASCII: their words are cut from the bytes without decoding the line.
+    thread_local Words words;
+    std::string_view bytes;
+    bool ascii = false;
+    while (lines.NextRawLine(bytes, ascii)) {
+      if (ascii) {
+        words.Split(bytes);
+        Dispatch(*this, words);
+      } else {
+        lines.DecodeLine(bytes, false, line);
+        ReadTempLine(line);
+      }
+    }
+  } else {
+    while (lines.NextLine(line)) ReadTempLine(line);
+  }
+  if (lines.Failed()) {  // a file that cannot be read to its end reads as unreadable
+    DataInit();
+    return false;
+  }
+  return true;
+}
+
+void TJGdata::ReadTempLine(std::u16string_view line) {
+  thread_local Words words;
+  words.Split(line);
+  Dispatch(*this, words);
 }
 
 }  // namespace tomarigi

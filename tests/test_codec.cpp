@@ -1,6 +1,7 @@
 // Text files at the boundary: marks, line endings, UTF-8, UTF-16 and the CP932 code page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -74,6 +75,83 @@ TEST(TextLineReader, LineEndingsInEveryEncoding) {
     EXPECT_EQ(AllLines("\xFE\xFF" + Utf16Bytes(c.text, false), &encoding), c.lines)
         << "UTF-16BE: " << c.name;
     EXPECT_EQ(encoding, TextEncoding::Utf16BE);
+  }
+}
+
+// The same bytes from a source that hands them out a few at a time: a line end, a CR LF, a
+// mark or a UTF-16 unit may be cut anywhere.
+std::vector<std::u16string> LinesInPieces(const std::string& bytes, std::size_t piece) {
+  std::size_t at = 0;
+  TextLineReader reader([&](char* into, std::size_t n) -> std::ptrdiff_t {
+    const std::size_t give = std::min({piece, n, bytes.size() - at});
+    std::copy_n(bytes.data() + at, give, into);
+    at += give;
+    return static_cast<std::ptrdiff_t>(give);
+  });
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  while (reader.NextLine(line)) lines.push_back(line);
+  EXPECT_FALSE(reader.Failed());
+  return lines;
+}
+
+TEST(TextLineReader, PiecesGiveTheSameLines) {
+  for (const auto& c : LineCases()) {
+    const std::string ascii(c.text.begin(), c.text.end());
+    const std::string files[] = {ascii, "\xEF\xBB\xBF" + ascii,
+                                 "\xFF\xFE" + Utf16Bytes(c.text, true),
+                                 "\xFE\xFF" + Utf16Bytes(c.text, false)};
+    for (const std::string& bytes : files) {
+      for (const std::size_t piece : {1u, 2u, 3u, 5u}) {
+        EXPECT_EQ(LinesInPieces(bytes, piece), c.lines) << c.name << ", pieces of " << piece;
+      }
+    }
+  }
+  // Multi-byte characters and a UTF-16 odd last byte cut between pieces.
+  const std::string utf8 = "\xEF\xBB\xBF\xE6\x97\xA5\xE6\x9C\xAC\r\nx\xE3\x81";
+  EXPECT_EQ(LinesInPieces(utf8, 1), (std::vector<std::u16string>{u"\u65E5\u672C", u"x\uFFFD"}));
+  EXPECT_EQ(LinesInPieces("\xFF\xFE" + Utf16Bytes(u"ab", true) + "c", 1),
+            (std::vector<std::u16string>{u"ab\uFFFD"}));
+}
+
+TEST(TextLineReader, RawLinesTellAscii) {
+  TextLineReader reader(std::string("0 0 1 1\r\nch 0 0 1 0 \"\x93\xFA\r\n\n"));
+  std::string_view bytes;
+  bool ascii = false;
+  ASSERT_TRUE(reader.NextRawLine(bytes, ascii));
+  EXPECT_EQ(bytes, "0 0 1 1");
+  EXPECT_TRUE(ascii);
+  ASSERT_TRUE(reader.NextRawLine(bytes, ascii));
+  EXPECT_EQ(bytes, "ch 0 0 1 0 \"\x93\xFA");
+  EXPECT_FALSE(ascii);
+  std::u16string line;
+  reader.DecodeLine(bytes, ascii, line);
+  EXPECT_EQ(line, u"ch 0 0 1 0 \"\u65E5");
+  ASSERT_TRUE(reader.NextRawLine(bytes, ascii));
+  EXPECT_EQ(bytes, "");
+  EXPECT_FALSE(reader.NextRawLine(bytes, ascii));
+}
+
+// A source that fails after some bytes: the lines read until then come, then nothing more.
+TEST(TextLineReader, FailingSourceStops) {
+  for (const std::string mark : {"", "\xFF\xFE"}) {
+    const std::string bytes =
+        mark + (mark.empty() ? std::string("a\nb\nc") : Utf16Bytes(u"a\nb\nc", true));
+    std::size_t at = 0;
+    const std::size_t failAt = bytes.size() - 1;
+    TextLineReader reader([&](char* into, std::size_t) -> std::ptrdiff_t {
+      if (at >= failAt) return -1;
+      *into = bytes[at++];
+      return 1;
+    });
+    std::u16string line;
+    ASSERT_TRUE(reader.NextLine(line));
+    EXPECT_EQ(line, u"a");
+    ASSERT_TRUE(reader.NextLine(line));
+    EXPECT_EQ(line, u"b");
+    EXPECT_FALSE(reader.NextLine(line));
+    EXPECT_TRUE(reader.Failed());
+    EXPECT_FALSE(reader.NextLine(line));
   }
 }
 

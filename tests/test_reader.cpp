@@ -769,6 +769,35 @@ TEST(Reader, EmptyFileReadsNothing) {
   EXPECT_EQ(jg.EntN, 0);
 }
 
+// A file much bigger than one read: records and characters cut between reads come whole.
+TEST(Reader, BigFileReadsWhole) {
+  test::ScratchDir dir;
+  const auto path = dir.Path() / "JWC_TEMP.TXT";
+  std::string bytes;
+  const std::string longText(300000, 'x');
+  for (int i = 0; i < 40000; ++i) {
+    bytes += std::to_string(i) + " 0.5 " + std::to_string(i) + ".25 -1\r\n";
+    if (i % 4000 == 0) bytes += "ch 1 2 3 0 \"\x93\xFA\x96\x7B\r\n";
+    if (i == 20001) bytes += "ch 0 0 1 0 \"" + longText + "\n";
+  }
+  test::WriteBytes(path, bytes);
+  TJGdata jg;
+  ASSERT_TRUE(jg.OpenTempFile(U(path.string())));
+  ASSERT_EQ(jg.EntLineN, 40000);
+  for (int i = 0; i < 40000; ++i) {
+    const TJwwEntLine& line = jg.EntLine[static_cast<std::size_t>(i)];
+    ASSERT_EQ(line.x1, i);
+    ASSERT_EQ(line.y1, 0.5);
+    ASSERT_EQ(line.x2, i + 0.25);
+    ASSERT_EQ(line.y2, -1.0);
+  }
+  ASSERT_EQ(jg.EntTextN, 11);
+  for (int k = 0; k < 11; ++k) {
+    const std::u16string& st = jg.EntText[static_cast<std::size_t>(k)].st;
+    EXPECT_TRUE(st == (k == 6 ? U(longText) : u"\u65E5\u672C")) << "text " << k;
+  }
+}
+
 TEST(Reader, LastLineWithoutEnding) {
   test::ScratchDir dir;
   const auto path = dir.Path() / "JWC_TEMP.TXT";

@@ -235,40 +235,6 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-template <class Bytes>
-bool ReadInto(const std::u16string& path, Bytes& bytes) {
-  bytes.clear();
-  if (path.empty()) return false;
-  const int fd = ::open(PathBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  // One byte beyond the expected size, so the read that meets the end needs no growth.
-  constexpr std::size_t kBlock = 1 << 16;
-  const std::size_t expected =
-      S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-  bytes.resize(expected + 1);
-  std::size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() + std::max(kBlock, bytes.size() / 2));
-    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      bytes.clear();
-      return false;
-    }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
-  }
-  bytes.resize(used);
-  ::close(fd);
-  return true;
-}
-
 }  // namespace
 
 // --- Process --------------------------------------------------------------------------------
@@ -325,9 +291,31 @@ void* AllocateLarge(std::size_t bytes) {
 
 void FreeLarge(void* memory, std::size_t) { std::free(memory); }
 
-bool ReadWholeFile(const std::u16string& path, std::string& bytes) { return ReadInto(path, bytes); }
+InputFile::InputFile(const std::u16string& path) {
+  if (path.empty()) return;
+  const int fd = ::open(PathBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return;
+  }
+  handle_ = fd;
+  if (S_ISREG(info.st_mode) && info.st_size > 0) size_ = static_cast<std::uint64_t>(info.st_size);
+}
 
-bool ReadWholeFile(const std::u16string& path, LargeBytes& bytes) { return ReadInto(path, bytes); }
+InputFile::~InputFile() {
+  if (handle_ != kNoHandle) ::close(static_cast<int>(handle_));
+}
+
+std::ptrdiff_t InputFile::Read(char* into, std::size_t n) {
+  if (handle_ == kNoHandle) return -1;
+  for (;;) {
+    const ssize_t got = ::read(static_cast<int>(handle_), into, n);
+    if (got >= 0) return got;
+    if (errno != EINTR) return -1;
+  }
+}
 
 FileReplacer::FileReplacer(const std::u16string& target) : target_(target) {
   if (target.empty()) return;

@@ -9,11 +9,4 @@ void* AllocateLarge(std::size_t bytes) { return std::malloc(bytes); }
 
 void FreeLarge(void* memory, std::size_t) { std::free(memory); }
 
-bool ReadWholeFile(const std::u16string& path, LargeBytes& bytes) {
-  std::string plain;
-  const bool ok = ReadWholeFile(path, plain);
-  bytes.assign(plain.data(), plain.size());
-  return ok;
-}
-
 }  // namespace tomarigi::platform

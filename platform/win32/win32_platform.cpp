@@ -131,27 +131,30 @@ bool DeleteFileAt(const std::u16string& path) {
   return DeleteFileW(Wide(path)) != 0;
 }
 
-bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
-  bytes.clear();
-  if (path.empty()) return false;
+InputFile::InputFile(const std::u16string& path) {
+  if (path.empty()) return;
   const HANDLE file = CreateFileW(Wide(path), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  char piece[1 << 16];
-  for (;;) {
-    DWORD n = 0;
-    if (!ReadFile(file, piece, sizeof piece, &n, nullptr)) {
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    bytes.append(piece, n);
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
   }
-  CloseHandle(file);
-  if (!ok) bytes.clear();
-  return ok;
+}
+
+InputFile::~InputFile() {
+  if (handle_ != kNoHandle) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::ptrdiff_t InputFile::Read(char* into, std::size_t n) {
+  if (handle_ == kNoHandle) return -1;
+  // One call reads at most what a DWORD counts.
+  const DWORD ask = n > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(n);
+  DWORD got = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(handle_), into, ask, &got, nullptr)) return -1;
+  return static_cast<std::ptrdiff_t>(got);
 }
 
 FileReplacer::FileReplacer(const std::u16string& target) : target_(target) {
