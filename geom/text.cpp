@@ -92,27 +92,28 @@ constexpr uint64_t kExactMantissa = uint64_t{1} << 53;
 // power of ten are exact doubles, so their quotient is the correctly rounded value. Returns
 // false for anything else (exponent, too many digits, malformed), which takes the full path.
 bool ShortDecimal(std::u16string_view s, double& value) {
-  std::size_t i = SkipSpaces(s);
+  const char16_t* p = s.data();
+  const char16_t* const end = p + s.size();
+  while (p != end && *p == kSpace) ++p;
   bool negative = false;
-  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+  if (p != end && (*p == u'+' || *p == u'-')) negative = *p++ == u'-';
   uint64_t mantissa = 0;
-  int digits = 0;
-  int decimals = 0;
-  bool point = false;
-  for (; i < s.size(); ++i) {
-    const char16_t c = s[i];
-    if (IsDigit(c)) {
-      mantissa = mantissa * 10 + static_cast<uint64_t>(c - u'0');
-      if (mantissa > kExactMantissa) return false;
-      ++digits;
-      if (point) ++decimals;
-    } else if (c == u'.' && !point) {
-      point = true;
-    } else {
-      return false;
+  const char16_t* const intStart = p;
+  for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - u'0');
+  std::ptrdiff_t digits = p - intStart;
+  std::ptrdiff_t decimals = 0;
+  if (p != end && *p == u'.') {
+    const char16_t* const fracStart = ++p;
+    for (; p != end && IsDigit(*p); ++p) {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - u'0');
     }
+    decimals = p - fracStart;
+    digits += decimals;
   }
-  if (digits == 0 || decimals > 22) return false;
+  // Up to 19 digits the mantissa cannot have wrapped.
+  if (p != end || digits == 0 || digits > 19 || decimals > 22 || mantissa > kExactMantissa) {
+    return false;
+  }
   const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
   value = negative ? -magnitude : magnitude;
   return true;

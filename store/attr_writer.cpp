@@ -37,6 +37,11 @@ class ChunkedOutput {
   explicit ChunkedOutput(platform::FileReplacer& file) : file_(file) { chunk_.reserve(kSaveChunk); }
 
   void Add(std::string_view bytes) {
+    if (bytes.size() >= kSaveChunk) {  // big enough to go out as it is
+      Flush();
+      if (ok_) ok_ = file_.Write(bytes);
+      return;
+    }
     chunk_ += bytes;
     if (chunk_.size() >= kSaveChunk) Flush();
   }
@@ -87,7 +92,7 @@ void TJGdata::SendMem(std::u16string_view s) {
     narrow[k] = static_cast<char>(s[k]);
   }
   if (high < 0x80) {
-    t_Mem.AppendUtf8(narrow);
+    t_Mem.AppendAscii(narrow);
   } else {
     t_Mem.Append(s);
   }
@@ -95,7 +100,7 @@ void TJGdata::SendMem(std::u16string_view s) {
 }
 
 void TJGdata::SendAscii(std::string_view s) {
-  t_Mem.AppendUtf8(s);
+  t_Mem.AppendAscii(s);
   t_MemN = t_Mem.Count();
 }
 
@@ -112,12 +117,14 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
       const int32_t n = t_MemN < t_Mem.Count() ? t_MemN : t_Mem.Count();
       if (n <= 0) {
         out.Add("hq\r\n");
+      } else if (MojiCode || t_Mem.IsAscii()) {
+        out.Add(t_Mem.Utf8Text(n));
       } else {
         std::u16string wide;
         std::string ansi;
         for (int32_t i = 0; i < n; ++i) {
           const std::string_view line = t_Mem.Utf8Line(i);
-          if (MojiCode || IsAscii(line)) {
+          if (IsAscii(line)) {
             out.Add(line);
           } else {
             platform::Utf8ToUtf16(line, wide);

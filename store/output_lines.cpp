@@ -5,6 +5,17 @@
 
 namespace tomarigi {
 
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+}  // namespace
+
+void OutputLines::EndLine() {
+  utf8_ += kLineEnd;
+  ends_.push_back(utf8_.size());
+}
+
 void OutputLines::Append(std::u16string_view line) {
   bool ascii = true;
   for (char16_t c : line) ascii &= c < 0x80;
@@ -14,13 +25,14 @@ void OutputLines::Append(std::u16string_view line) {
     std::string bytes;
     platform::Utf16ToUtf8(line, bytes);
     utf8_ += bytes;
+    ascii_ = false;
   }
-  ends_.push_back(utf8_.size());
+  EndLine();
 }
 
-void OutputLines::AppendUtf8(std::string_view line) {
+void OutputLines::AppendAscii(std::string_view line) {
   utf8_ += line;
-  ends_.push_back(utf8_.size());
+  EndLine();
 }
 
 int32_t OutputLines::Length() const {
@@ -31,7 +43,11 @@ int32_t OutputLines::Length() const {
 std::string_view OutputLines::Utf8Line(int32_t i) const {
   const auto k = static_cast<std::size_t>(i);
   const std::size_t begin = k == 0 ? 0 : ends_[k - 1];
-  return std::string_view(utf8_).substr(begin, ends_[k] - begin);
+  return std::string_view(utf8_).substr(begin, ends_[k] - kLineEnd.size() - begin);
+}
+
+std::string_view OutputLines::Utf8Text(int32_t n) const {
+  return std::string_view(utf8_).substr(0, n <= 0 ? 0 : ends_[static_cast<std::size_t>(n) - 1]);
 }
 
 std::u16string OutputLines::Line(int32_t i) const {
@@ -42,12 +58,13 @@ std::u16string OutputLines::Line(int32_t i) const {
 
 void OutputLines::Reserve(std::size_t lines, std::size_t bytes) {
   ends_.reserve(ends_.size() + lines);
-  utf8_.reserve(utf8_.size() + bytes);
+  utf8_.reserve(utf8_.size() + bytes + lines * kLineEnd.size());
 }
 
 void OutputLines::Clear() {
   Bytes().swap(utf8_);
   decltype(ends_)().swap(ends_);
+  ascii_ = true;
 }
 
 }  // namespace tomarigi

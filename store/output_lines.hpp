@@ -1,5 +1,6 @@
-// The writer's output line buffer: lines kept back to back as UTF-8 in one block, so a big
-// answer costs little more than its own size.
+// The writer's output line buffer: lines kept back to back as UTF-8 in one block, each with the
+// CR LF that ends it in the answer file, so a big answer costs little more than its own size
+// and an all-ASCII answer goes to the file as it stands.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +15,18 @@ namespace tomarigi {
 class OutputLines {
  public:
   void Append(std::u16string_view line);
-  // Appends a line that is already UTF-8 (the writer's ASCII records).
-  void AppendUtf8(std::string_view line);
+  // Appends a line whose every byte is ASCII (the writer's numeric records).
+  void AppendAscii(std::string_view line);
   int32_t Count() const { return static_cast<int32_t>(ends_.size()); }
   // The array length the buffer stands for: 0 while empty, else the count rounded up to the
   // next multiple of 1000.
   int32_t Length() const;
   std::u16string Line(int32_t i) const;
   std::string_view Utf8Line(int32_t i) const;
+  // The first n lines (n at most the count), each followed by CR LF.
+  std::string_view Utf8Text(int32_t n) const;
+  // Whether every line is ASCII, so that it reads the same in any code page.
+  bool IsAscii() const { return ascii_; }
   // Empties the buffer and frees its storage.
   void Clear();
   // Makes room for about this many more lines and bytes, so a big answer is not copied while
@@ -29,9 +34,12 @@ class OutputLines {
   void Reserve(std::size_t lines, std::size_t bytes);
 
  private:
+  void EndLine();
+
   using Bytes = std::basic_string<char, std::char_traits<char>, platform::LargeAllocator<char>>;
   Bytes utf8_;
-  std::vector<std::size_t, platform::LargeAllocator<std::size_t>> ends_;
+  std::vector<std::size_t, platform::LargeAllocator<std::size_t>> ends_;  // past each CR LF
+  bool ascii_ = true;
 };
 
 }  // namespace tomarigi

@@ -26,6 +26,12 @@ constexpr int32_t kMaxWords = 400;
 // Entries 1..kRgbEntries of the "hrgb" colour table.
 constexpr int32_t kRgbEntries = 356;
 
+// Blank, tab, double quote and equals sign: the characters that splitting looks at.
+constexpr uint64_t kSplitMarks =
+    (uint64_t{1} << u' ') | (uint64_t{1} << u'\t') | (uint64_t{1} << u'"') | (uint64_t{1} << u'=');
+
+constexpr bool IsSplitMark(char16_t c) { return c < 64 && ((kSplitMarks >> c) & 1) != 0; }
+
 // The words of one record: slices of a buffer that is reused from line to line, so that reading
 // a line allocates nothing once the buffer has grown to the longest line.
 class Words {
@@ -42,38 +48,39 @@ class Words {
   // double quote is dropped and an equals sign kept; both end splitting, after which every
   // character joins the current word. A blank after the last word opens an empty word that
   // counts. Surrogate pairs and all characters outside printable ASCII are never separators, so
-  // the units can be taken one by one.
-  // A line of bytes must be all ASCII: its bytes are its code units.
+  // the units can be taken one by one. A line of bytes must be all ASCII: its bytes are its
+  // code units.
   template <class Char>
   void Split(std::basic_string_view<Char> line) {
     if (chars_.size() < line.size()) chars_.resize(line.size());
-    char16_t* out = chars_.data();
+    char16_t* const out = chars_.data();
+    const std::size_t n = line.size();
     std::size_t len = 0;
     std::size_t start = 0;
+    std::size_t k = 0;
     int32_t i = 0;
-    bool splitting = true;
-    for (const Char unit : line) {
-      const auto c = static_cast<char16_t>(unit);
-      if (splitting) {
-        if (c == u' ' || c == u'\t') {
-          if (len == start) continue;
-          SetWord(i, start, len);
-          if (i + 1 == kMaxWords) {
-            n_ = kMaxWords;
-            return;
-          }
-          ++i;
-          start = len;
-          continue;
-        }
-        if (c == u'"') {
-          splitting = false;
-          continue;
-        }
-        if (c == u'=') splitting = false;
+    for (; k < n; ++k) {
+      const auto c = static_cast<char16_t>(line[k]);
+      if (!IsSplitMark(c)) {
+        out[len++] = c;
+        continue;
       }
-      out[len++] = c;
+      if (c == u' ' || c == u'\t') {
+        if (len == start) continue;
+        SetWord(i, start, len);
+        if (i + 1 == kMaxWords) {
+          n_ = kMaxWords;
+          return;
+        }
+        ++i;
+        start = len;
+        continue;
+      }
+      if (c == u'=') out[len++] = c;
+      ++k;  // splitting ends after a double quote or an equals sign
+      break;
     }
+    for (; k < n; ++k) out[len++] = static_cast<char16_t>(line[k]);
     SetWord(i, start, len);
     n_ = i + 1;
   }

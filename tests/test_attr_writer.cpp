@@ -428,6 +428,24 @@ TEST_F(Save, BigAnswerCrossesChunks) {
   EXPECT_EQ(Saved(), "\xEF\xBB\xBF" + expected);
 }
 
+// Without a mark an all-ASCII answer goes out as it is held; a stop forgets an earlier
+// non-ASCII line, and a count below the buffer's saves only the lines it counts.
+TEST_F(Save, AsciiAnswerInCodePage) {
+  jg_.SendMem(U("ch 0 0 1 0 \"日本語"));
+  jg_.StopJwwGaibu();
+  std::string expected;
+  for (int k = 0; k < 300000; ++k) {
+    const std::string line = std::to_string(k) + " 0 1 0";
+    jg_.SendAscii(line);
+    expected += line + "\r\n";
+  }
+  ASSERT_TRUE(jg_.SaveTempFile(Target()));
+  EXPECT_TRUE(Saved() == expected);
+  jg_.t_MemN = 2;
+  ASSERT_TRUE(jg_.SaveTempFile(Target()));
+  EXPECT_EQ(Saved(), "0 0 1 0\r\n1 0 1 0\r\n");
+}
+
 TEST_F(Save, ExistingTargetIsReplaced) {
   test::WriteBytes(dir_.Path() / "JWC_TEMP.TXT", "hd\r\nold old old old old\r\n");
   jg_.SendMem(u"hd");
