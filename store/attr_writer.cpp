@@ -24,13 +24,6 @@ constexpr int32_t kMaxWidth = 30000;
 constexpr int32_t kMaxBasePoint = 8;
 constexpr int32_t kMaxTextKind = 10;
 
-bool IsAscii(std::string_view bytes) {
-  for (char c : bytes) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 // Collects the encoded answer and hands it to the file in chunks; remembers the first failure.
 class ChunkedOutput {
  public:
@@ -117,23 +110,24 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
       const int32_t n = t_MemN < t_Mem.Count() ? t_MemN : t_Mem.Count();
       if (n <= 0) {
         out.Add("hq\r\n");
-      } else if (MojiCode || t_Mem.IsAscii()) {
-        out.Add(t_Mem.Utf8Text(n));
+      } else if (MojiCode) {
+        out.Add(t_Mem.Utf8Text(0, n));
       } else {
+        // ASCII lines read the same in the code page: only the others are converted.
         std::u16string wide;
         std::string ansi;
-        for (int32_t i = 0; i < n; ++i) {
-          const std::string_view line = t_Mem.Utf8Line(i);
-          if (IsAscii(line)) {
-            out.Add(line);
-          } else {
-            platform::Utf8ToUtf16(line, wide);
-            ansi.clear();
-            platform::Utf16ToAnsi(wide, ansi);
-            out.Add(ansi);
-          }
+        int32_t done = 0;
+        for (const int32_t k : t_Mem.NonAsciiLines()) {
+          if (k >= n) break;
+          out.Add(t_Mem.Utf8Text(done, k));
+          platform::Utf8ToUtf16(t_Mem.Utf8Line(k), wide);
+          ansi.clear();
+          platform::Utf16ToAnsi(wide, ansi);
+          out.Add(ansi);
           out.Add("\r\n");
+          done = k + 1;
         }
+        out.Add(t_Mem.Utf8Text(done, n));
       }
       saved = out.Finish() && file.Commit();
     }

@@ -25,7 +25,7 @@ void OutputLines::Append(std::u16string_view line) {
     std::string bytes;
     platform::Utf16ToUtf8(line, bytes);
     utf8_ += bytes;
-    ascii_ = false;
+    nonAscii_.push_back(Count());
   }
   EndLine();
 }
@@ -46,8 +46,9 @@ std::string_view OutputLines::Utf8Line(int32_t i) const {
   return std::string_view(utf8_).substr(begin, ends_[k] - kLineEnd.size() - begin);
 }
 
-std::string_view OutputLines::Utf8Text(int32_t n) const {
-  return std::string_view(utf8_).substr(0, n <= 0 ? 0 : ends_[static_cast<std::size_t>(n) - 1]);
+std::string_view OutputLines::Utf8Text(int32_t first, int32_t last) const {
+  const auto end = [this](int32_t n) { return n <= 0 ? 0 : ends_[static_cast<std::size_t>(n) - 1]; };
+  return std::string_view(utf8_).substr(end(first), end(last) - end(first));
 }
 
 std::u16string OutputLines::Line(int32_t i) const {
@@ -64,7 +65,7 @@ void OutputLines::Reserve(std::size_t lines, std::size_t bytes) {
 void OutputLines::Clear() {
   Bytes().swap(utf8_);
   decltype(ends_)().swap(ends_);
-  ascii_ = true;
+  std::vector<int32_t>().swap(nonAscii_);
 }
 
 }  // namespace tomarigi

@@ -23,10 +23,10 @@ class OutputLines {
   int32_t Length() const;
   std::u16string Line(int32_t i) const;
   std::string_view Utf8Line(int32_t i) const;
-  // The first n lines (n at most the count), each followed by CR LF.
-  std::string_view Utf8Text(int32_t n) const;
-  // Whether every line is ASCII, so that it reads the same in any code page.
-  bool IsAscii() const { return ascii_; }
+  // Lines first..last-1 (within the count), each followed by CR LF.
+  std::string_view Utf8Text(int32_t first, int32_t last) const;
+  // The lines that are not all ASCII, in order; the others read the same in any code page.
+  const std::vector<int32_t>& NonAsciiLines() const { return nonAscii_; }
   // Empties the buffer and frees its storage.
   void Clear();
   // Makes room for about this many more lines and bytes, so a big answer is not copied while
@@ -39,7 +39,7 @@ class OutputLines {
   using Bytes = std::basic_string<char, std::char_traits<char>, platform::LargeAllocator<char>>;
   Bytes utf8_;
   std::vector<std::size_t, platform::LargeAllocator<std::size_t>> ends_;  // past each CR LF
-  bool ascii_ = true;
+  std::vector<int32_t> nonAscii_;
 };
 
 }  // namespace tomarigi

@@ -399,10 +399,14 @@ TEST_F(Save, AnsiCodePageWithoutMark) {
   jg_.SendMem(u"hd");
   jg_.SendMem(U("ch 0 0 1 0 \"日本語"));
   jg_.SendMem(U("cn\"$ＭＳ"));
+  jg_.SendMem(u"0 0 1 1");
   EXPECT_TRUE(jg_.SaveTempFile(Target()));
   EXPECT_EQ(Saved(),
             "hd\r\nch 0 0 1 0 \"\x93\xFA\x96\x7B\x8C\xEA\r\n"
-            "cn\"$\x82\x6C\x82\x72\r\n");
+            "cn\"$\x82\x6C\x82\x72\r\n0 0 1 1\r\n");
+  jg_.t_MemN = 2;  // a count below the buffer's ends the answer within the converted lines
+  EXPECT_TRUE(jg_.SaveTempFile(Target()));
+  EXPECT_EQ(Saved(), "hd\r\nch 0 0 1 0 \"\x93\xFA\x96\x7B\x8C\xEA\r\n");
 }
 
 TEST_F(Save, SavingTwiceWritesTheSameLines) {
