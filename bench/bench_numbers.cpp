@@ -50,18 +50,17 @@ void BM_AppendFloatTextFull(benchmark::State& state) { AppendFloats(state, Sampl
 BENCHMARK(BM_AppendFloatTextFull);
 
 // The writer's numeric records are built as bytes.
-void BM_AppendFloatAsciiShort(benchmark::State& state) {
+void BM_FormatFloatAsciiShort(benchmark::State& state) {
   const std::vector<double> values = ShortReals();
-  std::string out;
+  char text[kFloatTextRoom];
   std::size_t i = 0;
   for (auto _ : state) {
-    out.clear();
-    AppendFloatAscii(out, values[i++ & 4095]);
-    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(FormatFloatAscii(values[i++ & 4095], text));
+    benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_AppendFloatAsciiShort);
+BENCHMARK(BM_FormatFloatAsciiShort);
 
 void BM_TextToFloat(benchmark::State& state) {
   std::vector<std::u16string> texts;

@@ -3,6 +3,7 @@
 #include "geom/text.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -29,8 +30,6 @@ constexpr int kFloatDigits = 15;
 // Fixed notation is used for decimal exponents e (value = 0.d1d2... x 10^e) in this range.
 constexpr int kFixedMinExponent = -3;
 constexpr int kFixedMaxExponent = 15;
-// Room for the longest general-format text: sign, 15 digits, point, leading zeros, exponent.
-constexpr std::size_t kFloatTextChars = 48;
 
 // Appends ASCII chars as code units without a temporary string.
 void AppendAscii(std::u16string& out, const char* first, const char* last) {
@@ -88,6 +87,8 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 // Largest integer mantissa held exactly by a double.
 constexpr uint64_t kExactMantissa = uint64_t{1} << 53;
 
+static_assert(std::endian::native == std::endian::little, "digit bytes are read as words");
+
 // Short plain decimals ("123.456", "-7", ".5"), the host's usual numbers: the mantissa and the
 // power of ten are exact doubles, so their quotient is the correctly rounded value. Returns
 // false for anything else (exponent, too many digits, malformed), which takes the full path.
@@ -125,37 +126,58 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The integer part's digits (v below 10^9), without leading zeros but at least one.
+// Decimal digits of v, at least one.
+int DecimalDigits(uint32_t v) {
+  static constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                         100000, 1000000, 10000000, 100000000, 1000000000};
+  v |= 1u;  // 0 has one digit; no power of ten above 1 is odd
+  const int bits = 32 - std::countl_zero(v);
+  const int guess = (bits * 1233) >> 12;  // bits x log10(2), rounded down
+  return guess + 1 - (v < kPowers[guess] ? 1 : 0);
+}
+
+// The two digits of p (below 100) as the bytes of a word, the first in the lowest byte.
+uint64_t DigitPair(uint32_t p) {
+  uint16_t pair = 0;
+  std::memcpy(&pair, kDigitPairs + 2 * p, 2);
+  return pair;
+}
+
+// Digits are assembled in a register and stored with one write: small stores followed by a
+// wide read of the same bytes would stall the processor.
+uint64_t EightDigits(uint32_t v) {
+  const uint32_t high = v / 10000, low = v % 10000;
+  return DigitPair(high / 100) | DigitPair(high % 100) << 16 | DigitPair(low / 100) << 32 |
+         DigitPair(low % 100) << 48;
+}
+
+void StoreWord(char* out, uint64_t word) { std::memcpy(out, &word, sizeof word); }
+
+// The integer part's digits (v below 10^9) without leading zeros but at least one; out has
+// room for 16 chars.
 std::size_t WriteIntegerDigits(uint32_t v, char* out) {
-  char digits[10];
-  char* p = digits + sizeof digits;
-  while (v >= 100) {
-    const uint32_t pair = v % 100;
-    v /= 100;
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * pair, 2);
+  constexpr uint32_t kTenTo8 = 100000000;
+  if (v >= kTenTo8) {
+    out[0] = static_cast<char>('0' + v / kTenTo8);
+    StoreWord(out + 1, EightDigits(v % kTenTo8));
+    return 9;
   }
-  if (v >= 10) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * v, 2);
-  } else {
-    *--p = static_cast<char>('0' + v);
-  }
-  const auto n = static_cast<std::size_t>(digits + sizeof digits - p);
-  std::memcpy(out, p, n);
-  return n;
+  const int n = DecimalDigits(v);
+  StoreWord(out, EightDigits(v) >> (8 * (8 - n)));
+  return static_cast<std::size_t>(n);
 }
 
 // The six-digit fraction f (below 10^6) after a point, trailing zeros dropped; nothing for 0.
+// out has room for 9 chars.
 std::size_t WriteMicroFraction(uint32_t f, char* out) {
-  if (f == 0) return 0;
+  const uint64_t digits =
+      DigitPair(f / 10000) | DigitPair(f / 100 % 100) << 16 | DigitPair(f % 100) << 32;
   out[0] = '.';
-  std::memcpy(out + 1, kDigitPairs + 2 * (f / 10000), 2);
-  std::memcpy(out + 3, kDigitPairs + 2 * (f / 100 % 100), 2);
-  std::memcpy(out + 5, kDigitPairs + 2 * (f % 100), 2);
-  std::size_t n = 7;
-  while (out[n - 1] == '0') --n;
-  return n;
+  StoreWord(out + 1, digits);
+  // The last digit that is not '0': the highest non-zero byte of the digits less '0'.
+  const uint64_t nonZero = digits ^ 0x0000303030303030ull;
+  if (nonZero == 0) return 0;
+  return static_cast<std::size_t>((63 - std::countl_zero(nonZero)) / 8 + 2);
 }
 
 // x rounded to an integer, halves to even, for 0 <= x < 2^52: the sum with 2^52 has no
@@ -173,15 +195,15 @@ double RoundToInteger(double x) {
 std::size_t FormatShortDecimal(double value, char* out) {
   const double magnitude = std::fabs(value);
   if (!(magnitude >= 1e-3 && magnitude < 1e15)) return 0;
-  std::size_t n = 0;
-  if (value < 0) out[n++] = '-';
+  out[0] = '-';
+  std::size_t n = value < 0 ? 1 : 0;
   // Below 1e9 one try with six decimals decides: a value with fewer decimals is found there too,
   // since the scaled value stays within a quarter unit of its integer, and the fraction's
   // trailing zeros are dropped.
   if (magnitude < 1e9) {
     const double m = RoundToInteger(magnitude * 1e6);
     if (m / 1e6 != magnitude) return 0;
-    const auto micros = static_cast<uint64_t>(m);
+    const auto micros = static_cast<int64_t>(m);
     n += WriteIntegerDigits(static_cast<uint32_t>(micros / 1000000), out + n);
     return n + WriteMicroFraction(static_cast<uint32_t>(micros % 1000000), out + n);
   }
@@ -348,10 +370,7 @@ double TextToFloat(std::u16string_view s) {
   return n == 0 ? 0.0 : ConvertReal(buffer.data(), n);
 }
 
-namespace {
-
-// Writes the general format into out (room for kFloatTextChars) and returns the length.
-std::size_t FormatFloat(double value, char* out) {
+std::size_t FormatFloatAscii(double value, char* out) {
   const auto copy = [out](std::string_view text) {
     std::copy(text.begin(), text.end(), out);
     return text.size();
@@ -412,16 +431,15 @@ std::size_t FormatFloat(double value, char* out) {
   return n;
 }
 
-}  // namespace
 
 void AppendFloatText(std::u16string& out, double value) {
-  char text[kFloatTextChars];
-  AppendAscii(out, text, text + FormatFloat(value, text));
+  char text[kFloatTextRoom];
+  AppendAscii(out, text, text + FormatFloatAscii(value, text));
 }
 
 void AppendFloatAscii(std::string& out, double value) {
-  char text[kFloatTextChars];
-  out.append(text, FormatFloat(value, text));
+  char text[kFloatTextRoom];
+  out.append(text, FormatFloatAscii(value, text));
 }
 
 std::u16string FloatToText(double value) {

@@ -3,6 +3,7 @@
 // Texts are UTF-16; lengths and positions count code units and are zero-based.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,11 @@ void AppendFloatText(std::u16string& out, double value);
 void AppendIntText(std::u16string& out, int32_t value);
 // The same text as ASCII, for records that are built as bytes.
 void AppendFloatAscii(std::string& out, double value);
+// Room that FormatFloatAscii needs: sign, 15 digits, point, leading zeros, exponent, and
+// slack for writing digits a word at a time.
+constexpr std::size_t kFloatTextRoom = 48;
+// Writes the text into out (room for kFloatTextRoom chars) and returns its length.
+std::size_t FormatFloatAscii(double value, char* out);
 
 int32_t TextLength(std::u16string_view s);
 std::u16string CharAt(std::u16string_view s, int32_t index);

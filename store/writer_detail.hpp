@@ -29,13 +29,22 @@ inline std::string& StartAsciiRecord(std::string_view keyword) {
   return line;
 }
 
+// Appends the values separated by single blanks, without a blank before the first one. The
+// numbers are written into a stack buffer that goes to the line in one piece.
 inline void AppendReals(std::string& line, std::initializer_list<double> values) {
+  char text[8 * (kFloatTextRoom + 1)];
+  std::size_t n = 0;
   bool first = true;
-  for (double v : values) {
-    if (!first) line.push_back(' ');
-    AppendFloatAscii(line, v);
+  for (const double v : values) {
+    if (sizeof text - n < kFloatTextRoom + 1) {
+      line.append(text, n);
+      n = 0;
+    }
+    if (!first) text[n++] = ' ';
+    n += FormatFloatAscii(v, text + n);
     first = false;
   }
+  line.append(text, n);
 }
 
 // Appends the values separated by single blanks, without a blank before the first one.
