@@ -48,7 +48,8 @@ int HexValue(char16_t c) {
   return -1;
 }
 
-std::size_t SkipSpaces(std::u16string_view s) {
+template <class Char>
+std::size_t SkipSpaces(std::basic_string_view<Char> s) {
   std::size_t i = 0;
   while (i < s.size() && s[i] == kSpace) ++i;
   return i;
@@ -92,19 +93,20 @@ static_assert(std::endian::native == std::endian::little, "digit bytes are read 
 // Short plain decimals ("123.456", "-7", ".5"), the host's usual numbers: the mantissa and the
 // power of ten are exact doubles, so their quotient is the correctly rounded value. Returns
 // false for anything else (exponent, too many digits, malformed), which takes the full path.
-bool ShortDecimal(std::u16string_view s, double& value) {
-  const char16_t* p = s.data();
-  const char16_t* const end = p + s.size();
+template <class Char>
+bool ShortDecimal(std::basic_string_view<Char> s, double& value) {
+  const Char* p = s.data();
+  const Char* const end = p + s.size();
   while (p != end && *p == kSpace) ++p;
   bool negative = false;
   if (p != end && (*p == u'+' || *p == u'-')) negative = *p++ == u'-';
   uint64_t mantissa = 0;
-  const char16_t* const intStart = p;
+  const Char* const intStart = p;
   for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - u'0');
   std::ptrdiff_t digits = p - intStart;
   std::ptrdiff_t decimals = 0;
   if (p != end && *p == u'.') {
-    const char16_t* const fracStart = ++p;
+    const Char* const fracStart = ++p;
     for (; p != end && IsDigit(*p); ++p) {
       mantissa = mantissa * 10 + static_cast<uint64_t>(*p - u'0');
     }
@@ -231,7 +233,8 @@ std::size_t FormatShortDecimal(double value, char* out) {
 // Checks the real grammar and copies the number, without "+" and without a leading space, as
 // ASCII into out (which must hold s.size() + 1 chars). Returns the length, or 0 when malformed.
 // An empty side of the point gets a "0" so that every converter accepts it.
-std::size_t CopyRealText(std::u16string_view s, char* out) {
+template <class Char>
+std::size_t CopyRealText(std::basic_string_view<Char> s, char* out) {
   std::size_t i = SkipSpaces(s);
   std::size_t n = 0;
   if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
@@ -357,7 +360,10 @@ std::u16string IntToText(int32_t value) {
   return out;
 }
 
-double TextToFloat(std::u16string_view s) {
+namespace {
+
+template <class Char>
+double RealFromText(std::basic_string_view<Char> s) {
   double quick = 0.0;
   if (ShortDecimal(s, quick)) return quick;
   if (s.size() < kFloatStackChars) {
@@ -369,6 +375,12 @@ double TextToFloat(std::u16string_view s) {
   const std::size_t n = CopyRealText(s, buffer.data());
   return n == 0 ? 0.0 : ConvertReal(buffer.data(), n);
 }
+
+}  // namespace
+
+double TextToFloat(std::u16string_view s) { return RealFromText(s); }
+
+double TextToFloat(std::string_view ascii) { return RealFromText(ascii); }
 
 std::size_t FormatFloatAscii(double value, char* out) {
   const auto copy = [out](std::string_view text) {

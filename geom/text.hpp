@@ -17,6 +17,8 @@ std::u16string IntToText(int32_t value);
 // Decimal real with "." separator, optional exponent; 0 for empty or malformed text and for a
 // value that overflows a double.
 double TextToFloat(std::u16string_view s);
+// The same for ASCII text held as bytes.
+double TextToFloat(std::string_view ascii);
 // General format with 15 significant digits: "0.3", "1E20", "-4.5E-6".
 std::u16string FloatToText(double value);
 // The same text appended to out, for the writer's hot path.

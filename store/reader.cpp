@@ -505,25 +505,29 @@ void ReadSolidD(TJGdata& jg, const Words& w, int32_t kind) {
 // Any record of four words. After "msg" it is the pending dimension line, which leaves the
 // marks of "z1".."z5" and "hhp" for the "cs" record that completes the dimension. Otherwise
 // it is a line, part of the open polyline if there is one, which stays open.
-void ReadPlainLine(TJGdata& jg, const Words& w, int32_t) {
+void AddPlainLine(TJGdata& jg, double x1, double y1, double x2, double y2) {
   if (jg.w_DimFl) {
     TJwwEntLine& line = jg.EntSunLine;
     jg.SetEntAttr(line.att);
     line.CrvNo = 0;
-    line.x1 = w.Real(0);
-    line.y1 = w.Real(1);
-    line.x2 = w.Real(2);
-    line.y2 = w.Real(3);
+    line.x1 = x1;
+    line.y1 = y1;
+    line.x2 = x2;
+    line.y2 = y2;
     return;
   }
   TJwwEntLine& line = jg.AddEntity(kKindLine, jg.EntLine, jg.EntLineN);
   line.CrvNo = jg.w_CrvFl ? jg.w_CrvNo : 0;
-  line.x1 = w.Real(0);
-  line.y1 = w.Real(1);
-  line.x2 = w.Real(2);
-  line.y2 = w.Real(3);
+  line.x1 = x1;
+  line.y1 = y1;
+  line.x2 = x2;
+  line.y2 = y2;
   jg.w_Attr = 0;
   jg.w_IPNo = 0;
+}
+
+void ReadPlainLine(TJGdata& jg, const Words& w, int32_t) {
+  AddPlainLine(jg, w.Real(0), w.Real(1), w.Real(2), w.Real(3));
 }
 
 // ---- The record table ----------------------------------------------------------------------
@@ -634,6 +638,32 @@ constexpr std::array<RuleList, 128> RulesByStart() {
 }
 constexpr std::array<RuleList, 128> kRulesByStart = RulesByStart();
 
+// A word can hold a code that is looked for anywhere only if it holds an equals sign, which ends
+// splitting: so such a code never matches a record of several words.
+constexpr bool AnywhereCodesHoldEquals() {
+  for (const Rule& rule : kRules) {
+    if (rule.match == Match::kAnywhere && rule.code.find(u'=') == std::u16string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(AnywhereCodesHoldEquals());
+
+// The characters that start no code: a record of four words starting with one of them is a
+// plain line.
+constexpr std::array<bool, 128> PlainLineStarts() {
+  std::array<bool, 128> starts{};
+  for (std::size_t c = 0; c < starts.size(); ++c) {
+    starts[c] = true;
+    for (const Rule& rule : kRules) {
+      if (!MatchesAnyStart(rule) && rule.code[0] == c) starts[c] = false;
+    }
+  }
+  return starts;
+}
+constexpr std::array<bool, 128> kPlainLineStarts = PlainLineStarts();
+
 // A first word that starts with no code (a number, a non-ASCII character, nothing) meets only
 // the rules that look at more than the start; character 0 begins no code.
 const RuleList& CandidateRules(std::u16string_view w0) {
@@ -668,6 +698,33 @@ std::size_t EstimateRecords(std::string_view first, std::uint64_t fileSize) {
   const double perByte = static_cast<double>(CountLineEnds(first) + 1) / static_cast<double>(first.size());
   const double estimate = perByte * static_cast<double>(fileSize) * 1.125;
   return estimate < static_cast<double>(bound) ? static_cast<std::size_t>(estimate) : bound;
+}
+
+// A plain line of four numbers, the bulk of a big selection, read straight from the bytes of an
+// ASCII line. It is exactly what splitting and the rule table make of a line of four words
+// without a double quote or an equals sign, without a blank at its end (which would open a
+// fifth, empty word) and whose first word starts no code. False for any other line, which
+// then takes the general way.
+bool ReadPlainLineBytes(TJGdata& jg, std::string_view line) {
+  const auto separates = [](char c) { return c == ' ' || c == '\t'; };
+  std::array<std::string_view, 4> words;
+  std::size_t n = 0;
+  std::size_t k = 0;
+  for (;;) {
+    while (k < line.size() && separates(line[k])) ++k;
+    if (k == line.size()) break;
+    if (n == words.size()) return false;
+    const std::size_t start = k;
+    for (; k < line.size() && !separates(line[k]); ++k) {
+      if (line[k] == '"' || line[k] == '=') return false;
+    }
+    words[n++] = line.substr(start, k - start);
+  }
+  if (n != words.size() || separates(line.back())) return false;
+  if (!kPlainLineStarts[static_cast<unsigned char>(words[0][0]) & 0x7F]) return false;
+  AddPlainLine(jg, TextToFloat(words[0]), TextToFloat(words[1]), TextToFloat(words[2]),
+               TextToFloat(words[3]));
+  return true;
 }
 
 void EndEntity(TJGdata& jg) {
@@ -716,6 +773,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
     bool ascii = false;
     while (lines.NextRawLine(bytes, ascii)) {
       if (ascii) {
+        if (ReadPlainLineBytes(*this, bytes)) continue;
         words.Split(bytes);
         Dispatch(*this, words);
       } else {

@@ -798,6 +798,45 @@ TEST(Reader, BigFileReadsWhole) {
   }
 }
 
+// Lines, the index and the pending dimension line, field by field.
+std::string DescribeLines(const TJGdata& jg) {
+  std::ostringstream out;
+  const auto line = [&out](const TJwwEntLine& l) {
+    out << l.att.IPNo << ',' << l.att.LGrp << ',' << l.att.Lay << ',' << l.att.Col << ','
+        << l.att.Ltp << ',' << l.att.Wid << ',' << l.att.Attr << ' ' << l.CrvNo << ' ' << l.x1
+        << ' ' << l.y1 << ' ' << l.x2 << ' ' << l.y2 << '\n';
+  };
+  for (int32_t i = 0; i < jg.EntLineN; ++i) line(jg.EntLine[static_cast<std::size_t>(i)]);
+  line(jg.EntSunLine);
+  for (int32_t i = 0; i < jg.EntN; ++i) {
+    out << jg.EntNo[static_cast<std::size_t>(i)].yn << ':' << jg.EntNo[static_cast<std::size_t>(i)].no
+        << ' ';
+  }
+  return out.str();
+}
+
+// Records of four words are read from a file's bytes without the general tokenizer when they
+// are plain lines; the store must come out as from the general way, line by line.
+TEST(Reader, FileReadsLikeLineByLine) {
+  const std::vector<std::string> lines = {
+      "lc3", "1 2 3 4", "-1.5 .25 3e2 +4", "  1\t2  3 4", "1 2 3 4 ", "1 2 3 4 5", "1 2 3",
+      "a 2 3 4", "x 2 3 4", "- - - -", "1 2 3 \"4", "1=2 3 4 5", "9 8 7 6\t", "z1", "hhp3ln",
+      "5 5 6 6", "pl", "0 0 1 0", "1 0 1 1", "#", "msg", "z2", "10 10 20 10", "cs 15 12 5 0 \"10",
+      "1e400 2 3 4", "0x10 $F 1 1", "ly2", "lc 2 3 4", "ci 1 2 3", "pt 1 2 3"};
+  TJGdata byLine;
+  Feed(byLine, lines);
+  test::ScratchDir dir;
+  const auto path = dir.Path() / "JWC_TEMP.TXT";
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  test::WriteBytes(path, bytes);
+  TJGdata fromFile;
+  ASSERT_TRUE(fromFile.OpenTempFile(U(path.string())));
+  EXPECT_EQ(Describe(fromFile), Describe(byLine));
+  EXPECT_EQ(DescribeLines(fromFile), DescribeLines(byLine));
+  EXPECT_GT(fromFile.EntLineN, 8);
+}
+
 TEST(Reader, LastLineWithoutEnding) {
   test::ScratchDir dir;
   const auto path = dir.Path() / "JWC_TEMP.TXT";
