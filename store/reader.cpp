@@ -2,9 +2,11 @@
 // record to the store through one table of record codes.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -700,30 +702,59 @@ std::size_t EstimateRecords(std::string_view first, std::uint64_t fileSize) {
   return estimate < static_cast<double>(bound) ? static_cast<std::size_t>(estimate) : bound;
 }
 
+// Bytes compared eight at a time: the high bit of each byte of the result is set where the
+// byte of x equals c, exactly (no carry from one byte reaches the next).
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+
+uint64_t BytesEqual(uint64_t x, char c) {
+  const uint64_t d = x ^ (kOnes * static_cast<unsigned char>(c));
+  return ~(((d & kLow7) + kLow7) | d | kLow7);
+}
+
+// The high bits of the eight bytes gathered into one byte, the first byte's bit lowest.
+uint64_t GatherHighBits(uint64_t m) { return ((m >> 7) * 0x0102040810204080ull) >> 56; }
+
+// Bit i set where byte i of the line (at most 64 bytes) is a blank or a tab. False when a double
+// quote or an equals sign is in the line.
+bool SeparatorBits(std::string_view line, uint64_t& bits) {
+  bits = 0;
+  uint64_t stops = 0;
+  for (std::size_t at = 0; at < line.size(); at += 8) {
+    uint64_t x = 0;
+    std::memcpy(&x, line.data() + at, std::min<std::size_t>(8, line.size() - at));
+    const uint64_t blanks = BytesEqual(x, ' ') | BytesEqual(x, '\t');
+    stops |= BytesEqual(x, '"') | BytesEqual(x, '=');
+    bits |= GatherHighBits(blanks) << at;
+  }
+  return stops == 0;
+}
+
 // A plain line of four numbers, the bulk of a big selection, read straight from the bytes of an
 // ASCII line. It is exactly what splitting and the rule table make of a line of four words
 // without a double quote or an equals sign, without a blank at its end (which would open a
 // fifth, empty word) and whose first word starts no code. False for any other line, which
 // then takes the general way.
 bool ReadPlainLineBytes(TJGdata& jg, std::string_view line) {
-  const auto separates = [](char c) { return c == ' ' || c == '\t'; };
-  std::array<std::string_view, 4> words;
-  std::size_t n = 0;
-  std::size_t k = 0;
-  for (;;) {
-    while (k < line.size() && separates(line[k])) ++k;
-    if (k == line.size()) break;
-    if (n == words.size()) return false;
-    const std::size_t start = k;
-    for (; k < line.size() && !separates(line[k]); ++k) {
-      if (line[k] == '"' || line[k] == '=') return false;
-    }
-    words[n++] = line.substr(start, k - start);
+  constexpr std::size_t kMaxBytes = 64;
+  uint64_t blanks = 0;
+  if (line.empty() || line.size() > kMaxBytes || !SeparatorBits(line, blanks)) return false;
+  const uint64_t inLine = line.size() == kMaxBytes ? ~uint64_t{0} : (uint64_t{1} << line.size()) - 1;
+  const uint64_t inWords = ~blanks & inLine;
+  if ((inWords >> (line.size() - 1)) == 0) return false;  // a blank at the end
+  uint64_t starts = inWords & ~(inWords << 1);
+  if (std::popcount(starts) != 4) return false;
+  if (!kPlainLineStarts[static_cast<unsigned char>(line[std::countr_zero(starts)]) & 0x7F]) {
+    return false;
   }
-  if (n != words.size() || separates(line.back())) return false;
-  if (!kPlainLineStarts[static_cast<unsigned char>(words[0][0]) & 0x7F]) return false;
-  AddPlainLine(jg, TextToFloat(words[0]), TextToFloat(words[1]), TextToFloat(words[2]),
-               TextToFloat(words[3]));
+  std::array<double, 4> values{};
+  for (double& value : values) {
+    const int start = std::countr_zero(starts);
+    starts &= starts - 1;
+    const int length = std::countr_zero(~(inWords >> start));
+    value = TextToFloat(line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
+  }
+  AddPlainLine(jg, values[0], values[1], values[2], values[3]);
   return true;
 }
 
