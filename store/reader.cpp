@@ -722,7 +722,19 @@ bool SeparatorBits(std::string_view line, uint64_t& bits) {
   uint64_t stops = 0;
   for (std::size_t at = 0; at < line.size(); at += 8) {
     uint64_t x = 0;
-    std::memcpy(&x, line.data() + at, std::min<std::size_t>(8, line.size() - at));
+    const std::size_t left = line.size() - at;
+    if (left >= 8) {
+      std::memcpy(&x, line.data() + at, 8);
+    } else if (line.size() >= 8) {
+      // The last eight bytes, shifted down to the ones not looked at yet; a short copy to
+      // memory read back whole would stall.
+      std::memcpy(&x, line.data() + line.size() - 8, 8);
+      x >>= 8 * (8 - left);
+    } else {
+      for (std::size_t k = 0; k < left; ++k) {
+        x |= uint64_t{static_cast<unsigned char>(line[at + k])} << (8 * k);
+      }
+    }
     const uint64_t blanks = BytesEqual(x, ' ') | BytesEqual(x, '\t');
     stops |= BytesEqual(x, '"') | BytesEqual(x, '=');
     bits |= GatherHighBits(blanks) << at;
@@ -743,7 +755,9 @@ bool ReadPlainLineBytes(TJGdata& jg, std::string_view line) {
   const uint64_t inWords = ~blanks & inLine;
   if ((inWords >> (line.size() - 1)) == 0) return false;  // a blank at the end
   uint64_t starts = inWords & ~(inWords << 1);
-  if (std::popcount(starts) != 4) return false;
+  uint64_t fourth = starts;  // the fourth start is the last one
+  for (int k = 0; k < 3 && fourth != 0; ++k) fourth &= fourth - 1;
+  if (fourth == 0 || (fourth & (fourth - 1)) != 0) return false;
   if (!kPlainLineStarts[static_cast<unsigned char>(line[std::countr_zero(starts)]) & 0x7F]) {
     return false;
   }
