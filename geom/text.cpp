@@ -139,7 +139,7 @@ int DecimalDigits(uint32_t v) {
 }
 
 // The two digits of p (below 100) as the bytes of a word, the first in the lowest byte.
-uint64_t DigitPair(uint32_t p) {
+inline uint64_t DigitPair(uint32_t p) {
   uint16_t pair = 0;
   std::memcpy(&pair, kDigitPairs + 2 * p, 2);
   return pair;
@@ -147,7 +147,7 @@ uint64_t DigitPair(uint32_t p) {
 
 // Digits are assembled in a register and stored with one write: small stores followed by a
 // wide read of the same bytes would stall the processor.
-uint64_t EightDigits(uint32_t v) {
+inline uint64_t EightDigits(uint32_t v) {
   const uint32_t high = v / 10000, low = v % 10000;
   return DigitPair(high / 100) | DigitPair(high % 100) << 16 | DigitPair(low / 100) << 32 |
          DigitPair(low % 100) << 48;

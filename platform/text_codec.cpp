@@ -163,10 +163,6 @@ void TextLineReader::DetectMark() {
   }
 }
 
-std::string_view TextLineReader::Buffered() const {
-  return std::string_view(buffer_).substr(begin_, end_ - begin_);
-}
-
 bool TextLineReader::Refill() {
   if (atEnd_ || failed_) return false;
   if (begin_ > 0) {

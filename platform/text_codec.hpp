@@ -37,7 +37,7 @@ class TextLineReader {
   // Decodes a line from NextRawLine as NextLine would.
   void DecodeLine(std::string_view bytes, bool ascii, std::u16string& line) const;
   // The bytes read so far and not yet handed out.
-  std::string_view Buffered() const;
+  std::string_view Buffered() const { return {buffer_.data() + begin_, end_ - begin_}; }
   // True once the source failed; no further line comes then.
   bool Failed() const { return failed_; }
 
