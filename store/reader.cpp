@@ -804,11 +804,14 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   platform::TextLineReader lines(
       [&file](char* into, std::size_t n) { return file.Read(into, n); });
   if (lines.Encoding() == platform::TextEncoding::Utf8) MojiCode = true;
-  // Lines are most of a big selection: room for one per record spares the index and the line
-  // array their copies while they grow. Only capacity; the lengths follow the block rule.
+  // Lines, circles and arcs are most of a big selection: room for one per record spares the
+  // index and these arrays the copies (and fresh memory) of growing. Only capacity, which costs
+  // no memory until it is used; the lengths follow the block rule.
   const std::size_t records = EstimateRecords(lines.Buffered(), file.Size());
   EntNo.reserve(records);
   EntLine.reserve(records);
+  EntCirc.reserve(records);
+  EntArc.reserve(records);
   std::u16string line;
   if (lines.Encoding() == platform::TextEncoding::Ansi ||
       lines.Encoding() == platform::TextEncoding::Utf8) {
