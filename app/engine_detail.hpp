@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/unit1.hpp"
+#include "platform/large_allocator.hpp"
 #include "store/jgdata.hpp"
 
 namespace tomarigi::detail {
@@ -57,7 +58,8 @@ class EngineIndex {
   double x0_ = 0.0, y0_ = 0.0, x1_ = 0.0, y1_ = 0.0, cell_ = 1.0;
   int32_t nx_ = 0, ny_ = 0;
   std::vector<int32_t> cellStart_;
-  std::vector<int32_t> cellItems_;
+  // About as many entries as entities: a big block, backed like the store's arrays.
+  std::vector<int32_t, platform::LargeAllocator<int32_t>> cellItems_;
 };
 
 // The index of the run in progress on form, or null outside RunGaibuProc.

@@ -30,9 +30,10 @@ constexpr double kMaxBoxedFlatness = 1e2;
 constexpr double kPickRelSlack = 1e-9;
 // A candidate must be nearer than this (as in the plain pass).
 constexpr double kPickFar = 99999999.0;
-// Grid shape: about one cell per two entities, at most this many cells along a side, and an entity
+// Grid shape: about one cell per eight entities (few points are looked for, so a coarse grid
+// that is cheap to build wins), at most this many cells along a side, and an entity
 // spanning more cells than kMaxCellsPerEntity is kept aside.
-constexpr double kCellsPerEntity = 0.5;
+constexpr double kCellsPerEntity = 0.125;
 constexpr int32_t kMaxCellsPerSide = 4096;
 constexpr int64_t kMaxCellsPerEntity = 64;
 
@@ -153,7 +154,8 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
   ny_ = std::min<int32_t>(kMaxCellsPerSide, static_cast<int32_t>(height / cell_) + 1);
 
   // Second pass counts the entries of each cell, the third fills them (backwards from each
-  // cell's end, so that every cell lists its positions in ascending order).
+  // cell's end, so that every cell lists its positions in ascending order). Boxes are cheap to
+  // work out again; memory to keep them is not.
   const std::size_t cellCount = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
   cellStart_.assign(cellCount + 1, 0);
   std::vector<int32_t> oversized;
@@ -206,17 +208,20 @@ void EngineIndex::Sync() {
   synced_ = std::max(synced_, n);
 }
 
-int32_t EngineIndex::CellX(double x) const {
-  const double c = std::floor((x - x0_) / cell_);
-  if (!(c >= 0.0)) return 0;
-  return c >= nx_ - 1 ? nx_ - 1 : static_cast<int32_t>(c);
+namespace {
+
+// The cell of a grid coordinate q, clamped to 0..last. Truncating is flooring here: q is not
+// negative once it passes the first test (a NaN fails it).
+int32_t ClampedCell(double q, int32_t last) {
+  if (!(q >= 0.0)) return 0;
+  return q >= last ? last : static_cast<int32_t>(q);
 }
 
-int32_t EngineIndex::CellY(double y) const {
-  const double c = std::floor((y - y0_) / cell_);
-  if (!(c >= 0.0)) return 0;
-  return c >= ny_ - 1 ? ny_ - 1 : static_cast<int32_t>(c);
-}
+}  // namespace
+
+int32_t EngineIndex::CellX(double x) const { return ClampedCell((x - x0_) / cell_, nx_ - 1); }
+
+int32_t EngineIndex::CellY(double y) const { return ClampedCell((y - y0_) / cell_, ny_ - 1); }
 
 int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, double& fx,
                           double& fy) {
