@@ -85,6 +85,7 @@ bool ReadDecimalDigits(std::u16string_view s, std::size_t i, uint32_t limit, uin
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kPowersOfTenInt[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 // Largest integer mantissa held exactly by a double.
 constexpr uint64_t kExactMantissa = uint64_t{1} << 53;
 
@@ -117,6 +118,65 @@ bool ShortDecimal(std::basic_string_view<Char> s, double& value) {
   if (p != end || digits == 0 || digits > 19 || decimals > 22 || mantissa > kExactMantissa) {
     return false;
   }
+  const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+uint64_t LoadWord(const char* p) {
+  uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// How many of the eight bytes of x (the first byte lowest) are decimal digits before the first
+// byte that is not.
+int LeadingDigits(uint64_t x) {
+  const uint64_t highNibbles = (x & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull;
+  const uint64_t lowAbove9 =
+      ((x & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull;
+  const uint64_t other = highNibbles | lowAbove9;
+  return other == 0 ? 8 : std::countr_zero(other) / 8;
+}
+
+// The value of the first k (0..8) bytes of x, all digits. Shifted to the top, the digits are
+// preceded by zeros; pairs, then fours, then the eight are combined by multiplication.
+uint64_t DigitsValue(uint64_t x, int k) {
+  if (k == 0) return 0;
+  uint64_t v = (x - 0x3030303030303030ull) << (8 * (8 - k));
+  v = v * 10 + (v >> 8);
+  v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+       ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+      32;
+  return v;
+}
+
+// The same numbers as ShortDecimal, for a text that is followed by readable bytes: eight digits
+// are taken at a time, without a branch for each. False for what ShortDecimal would not take
+// and for parts longer than eight digits, which take the general way.
+bool PaddedShortDecimal(std::string_view s, double& value) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  const auto digitsAt = [end](const char* at, uint64_t& word) {
+    word = LoadWord(at);
+    return std::min<std::ptrdiff_t>(LeadingDigits(word), end - at);
+  };
+  uint64_t word = 0;
+  const std::ptrdiff_t intDigits = digitsAt(p, word);
+  if (intDigits == 8) return false;
+  uint64_t mantissa = DigitsValue(word, static_cast<int>(intDigits));
+  p += intDigits;
+  std::ptrdiff_t decimals = 0;
+  if (p != end && *p == '.') {
+    ++p;
+    decimals = digitsAt(p, word);
+    if (decimals == 8) return false;
+    mantissa = mantissa * kPowersOfTenInt[decimals] + DigitsValue(word, static_cast<int>(decimals));
+    p += decimals;
+  }
+  if (p != end || intDigits + decimals == 0 || mantissa > kExactMantissa) return false;
   const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
   value = negative ? -magnitude : magnitude;
   return true;
@@ -381,6 +441,11 @@ double RealFromText(std::basic_string_view<Char> s) {
 double TextToFloat(std::u16string_view s) { return RealFromText(s); }
 
 double TextToFloat(std::string_view ascii) { return RealFromText(ascii); }
+
+double PaddedTextToFloat(std::string_view ascii) {
+  double quick = 0.0;
+  return PaddedShortDecimal(ascii, quick) ? quick : RealFromText(ascii);
+}
 
 std::size_t FormatFloatAscii(double value, char* out) {
   const auto copy = [out](std::string_view text) {

@@ -19,6 +19,9 @@ std::u16string IntToText(int32_t value);
 double TextToFloat(std::u16string_view s);
 // The same for ASCII text held as bytes.
 double TextToFloat(std::string_view ascii);
+// The same again, faster, for text that is followed by at least 8 bytes that may be read (their
+// values do not matter).
+double PaddedTextToFloat(std::string_view ascii);
 // General format with 15 significant digits: "0.3", "1E20", "-4.5E-6".
 std::u16string FloatToText(double value);
 // The same text appended to out, for the writer's hot path.

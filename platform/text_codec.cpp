@@ -140,6 +140,7 @@ void Utf16ToUtf8(std::u16string_view text, std::string& out) {
 
 TextLineReader::TextLineReader(std::string bytes)
     : buffer_(std::move(bytes)), end_(buffer_.size()), atEnd_(true) {
+  buffer_.resize(end_ + kRawLineSlack);
   DetectMark();
 }
 
@@ -170,8 +171,11 @@ bool TextLineReader::Refill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == buffer_.size()) buffer_.resize(std::max(kPieceBytes, buffer_.size() * 2));
-  const std::ptrdiff_t n = source_(buffer_.data() + end_, buffer_.size() - end_);
+  // The slack after the bytes read stays in the buffer, for words read eight bytes at a time.
+  if (end_ + kRawLineSlack == buffer_.size() || buffer_.empty()) {
+    buffer_.resize(std::max(kPieceBytes, buffer_.size() * 2));
+  }
+  const std::ptrdiff_t n = source_(buffer_.data() + end_, buffer_.size() - kRawLineSlack - end_);
   if (n < 0) {
     failed_ = true;
     return false;

@@ -33,7 +33,9 @@ class TextLineReader {
   bool NextLine(std::u16string& line);
   // The next line's bytes, undecoded, for the two byte encodings (ANSI and UTF-8); valid until
   // the next call. ascii tells whether every byte is below 0x80. False after the last line.
+  // The kRawLineSlack bytes after the line may be read too; what they hold is unspecified.
   bool NextRawLine(std::string_view& bytes, bool& ascii);
+  static constexpr std::size_t kRawLineSlack = 16;
   // Decodes a line from NextRawLine as NextLine would.
   void DecodeLine(std::string_view bytes, bool ascii, std::u16string& line) const;
   // The bytes read so far and not yet handed out.

@@ -651,6 +651,7 @@ constexpr bool AnywhereCodesHoldEquals() {
   return true;
 }
 static_assert(AnywhereCodesHoldEquals());
+static_assert(platform::TextLineReader::kRawLineSlack >= 8);
 
 // The characters that start no code: a record of four words starting with one of them is a
 // plain line.
@@ -716,25 +717,16 @@ uint64_t BytesEqual(uint64_t x, char c) {
 uint64_t GatherHighBits(uint64_t m) { return ((m >> 7) * 0x0102040810204080ull) >> 56; }
 
 // Bit i set where byte i of the line (at most 64 bytes) is a blank or a tab. False when a double
-// quote or an equals sign is in the line.
+// quote or an equals sign is in the line. The line is one from NextRawLine: the bytes after it
+// may be read, and are masked off.
 bool SeparatorBits(std::string_view line, uint64_t& bits) {
   bits = 0;
   uint64_t stops = 0;
   for (std::size_t at = 0; at < line.size(); at += 8) {
     uint64_t x = 0;
+    std::memcpy(&x, line.data() + at, 8);
     const std::size_t left = line.size() - at;
-    if (left >= 8) {
-      std::memcpy(&x, line.data() + at, 8);
-    } else if (line.size() >= 8) {
-      // The last eight bytes, shifted down to the ones not looked at yet; a short copy to
-      // memory read back whole would stall.
-      std::memcpy(&x, line.data() + line.size() - 8, 8);
-      x >>= 8 * (8 - left);
-    } else {
-      for (std::size_t k = 0; k < left; ++k) {
-        x |= uint64_t{static_cast<unsigned char>(line[at + k])} << (8 * k);
-      }
-    }
+    if (left < 8) x &= (uint64_t{1} << (8 * left)) - 1;
     const uint64_t blanks = BytesEqual(x, ' ') | BytesEqual(x, '\t');
     stops |= BytesEqual(x, '"') | BytesEqual(x, '=');
     bits |= GatherHighBits(blanks) << at;
@@ -743,7 +735,7 @@ bool SeparatorBits(std::string_view line, uint64_t& bits) {
 }
 
 // A plain line of four numbers, the bulk of a big selection, read straight from the bytes of an
-// ASCII line. It is exactly what splitting and the rule table make of a line of four words
+// ASCII line from NextRawLine (whose slack lets words be read eight bytes at a time). It is exactly what splitting and the rule table make of a line of four words
 // without a double quote or an equals sign, without a blank at its end (which would open a
 // fifth, empty word) and whose first word starts no code. False for any other line, which
 // then takes the general way.
@@ -766,7 +758,8 @@ bool ReadPlainLineBytes(TJGdata& jg, std::string_view line) {
     const int start = std::countr_zero(starts);
     starts &= starts - 1;
     const int length = std::countr_zero(~(inWords >> start));
-    value = TextToFloat(line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
+    value = PaddedTextToFloat(
+        line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
   }
   AddPlainLine(jg, values[0], values[1], values[2], values[3]);
   return true;

@@ -159,6 +159,30 @@ TEST(TextToFloat, LongTextsAreReadExactly) {
   EXPECT_EQ(TextToFloat(U("0.1" + zeros + "1")), 0.1);
 }
 
+// The padded reader takes eight bytes at a time and looks past the text's end: whatever follows,
+// it must read every text as the general reader does, bit for bit.
+TEST(TextToFloat, PaddedReaderAgreesWithGeneral) {
+  std::mt19937_64 rng(77);
+  const std::string alphabet = "0123456789012345678901234567890123456789.-+eE x";
+  for (int n = 0; n < 300000; ++n) {
+    std::string text;
+    const int length = static_cast<int>(rng() % 20);
+    for (int k = 0; k < length; ++k) text += alphabet[rng() % alphabet.size()];
+    if (n % 2 == 0) {  // mostly well-formed: sign, digits, point, digits
+      text.clear();
+      if (rng() % 3 == 0) text += "-+"[rng() % 2];
+      for (int k = static_cast<int>(rng() % 11); k > 0; --k) text += static_cast<char>('0' + rng() % 10);
+      if (rng() % 4 != 0) text += '.';
+      for (int k = static_cast<int>(rng() % 11); k > 0; --k) text += static_cast<char>('0' + rng() % 10);
+    }
+    std::string padded = text;
+    for (int k = 0; k < 8; ++k) padded += static_cast<char>(rng() % 3 == 0 ? ' ' : '0' + rng() % 10);
+    const double expected = TextToFloat(std::string_view(text));
+    const double got = PaddedTextToFloat(std::string_view(padded).substr(0, text.size()));
+    ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "\"" << text << "\"";
+  }
+}
+
 struct RealWriteCase {
   double value;
   const char* expected;
