@@ -514,11 +514,6 @@ void AppendFloatText(std::u16string& out, double value) {
   AppendAscii(out, text, text + FormatFloatAscii(value, text));
 }
 
-void AppendFloatAscii(std::string& out, double value) {
-  char text[kFloatTextRoom];
-  out.append(text, FormatFloatAscii(value, text));
-}
-
 std::u16string FloatToText(double value) {
   std::u16string out;
   AppendFloatText(out, value);

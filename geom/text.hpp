@@ -27,12 +27,10 @@ std::u16string FloatToText(double value);
 // The same text appended to out, for the writer's hot path.
 void AppendFloatText(std::u16string& out, double value);
 void AppendIntText(std::u16string& out, int32_t value);
-// The same text as ASCII, for records that are built as bytes.
-void AppendFloatAscii(std::string& out, double value);
 // Room that FormatFloatAscii needs: sign, 15 digits, point, leading zeros, exponent, and
 // slack for writing digits a word at a time.
 constexpr std::size_t kFloatTextRoom = 48;
-// Writes the text into out (room for kFloatTextRoom chars) and returns its length.
+// Writes the same text as ASCII into out (room for kFloatTextRoom chars) and returns its length.
 std::size_t FormatFloatAscii(double value, char* out);
 
 int32_t TextLength(std::u16string_view s);

@@ -1,6 +1,7 @@
 // The output buffer, the save of the answer and the attribute records that are sent only when
 // their value changes (or when a force flag demands it).
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "geom/text.hpp"
@@ -94,6 +95,21 @@ void TJGdata::SendMem(std::u16string_view s) {
 
 void TJGdata::SendAscii(std::string_view s) {
   t_Mem.AppendAscii(s);
+  t_MemN = t_Mem.Count();
+}
+
+void TJGdata::SendReals(std::string_view keyword, std::initializer_list<double> values) {
+  char* const start =
+      t_Mem.BeginAsciiLine(keyword.size() + values.size() * (kFloatTextRoom + 1));
+  std::memcpy(start, keyword.data(), keyword.size());
+  char* p = start + keyword.size();
+  bool first = true;
+  for (const double v : values) {
+    if (!first) *p++ = ' ';
+    p += FormatFloatAscii(v, p);
+    first = false;
+  }
+  t_Mem.EndAsciiLine(static_cast<std::size_t>(p - start));
   t_MemN = t_Mem.Count();
 }
 

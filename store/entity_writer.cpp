@@ -38,9 +38,7 @@ void AppendTextTail(std::u16string& line, double x1, double y1, double x2, doubl
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   if (!detail::LineIsSent(x1, y1, x2, y2)) return;
-  std::string& line = detail::StartAsciiRecord("");
-  detail::AppendReals(line, {x1, y1, x2, y2});
-  SendAscii(line);
+  SendReals("", {x1, y1, x2, y2});
 }
 
 void TJGdata::S_PLineStart() {
@@ -79,9 +77,7 @@ void TJGdata::S_PLineReset() {
 }
 
 void TJGdata::S_Ten(double x, double y) {
-  std::string& line = detail::StartAsciiRecord("pt ");
-  detail::AppendReals(line, {x, y});
-  SendAscii(line);
+  SendReals("pt ", {x, y});
 }
 
 // An unknown mark code becomes -3 and a zero scale becomes 1; a mark is never dropped.
@@ -97,17 +93,13 @@ void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
 
 void TJGdata::S_Circle(double x, double y, double r) {
   if (!detail::CircleIsSent(r)) return;
-  std::string& line = detail::StartAsciiRecord("ci ");
-  detail::AppendReals(line, {x, y, r});
-  SendAscii(line);
+  SendReals("ci ", {x, y, r});
 }
 
 // Always the seven-number form, also for a circular arc or a full ellipse.
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
   if (!detail::ArcIsSent(r, h)) return;
-  std::string& line = detail::StartAsciiRecord("ci ");
-  detail::AppendReals(line, {x, y, r, sa, ea, h, ka});
-  SendAscii(line);
+  SendReals("ci ", {x, y, r, sa, ea, h, ka});
 }
 
 // The text is written unchanged, leading and trailing blanks included, without a closing quote.
@@ -125,9 +117,7 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
                     double tx2, double ty2, const std::u16string& m) {
   if (!detail::DimIsSent(lx1, ly1, lx2, ly2, tx2, ty2)) return;
   SendMem(u"msg");
-  std::string& line = detail::StartAsciiRecord("");
-  detail::AppendReals(line, {lx1, ly1, lx2, ly2});
-  SendAscii(line);
+  SendReals("", {lx1, ly1, lx2, ly2});
   std::u16string& text = detail::StartRecord(u"cs ");
   detail::AppendReals(text, {tx1, ty1, tx2, ty2});
   text += u" \"";
@@ -142,16 +132,12 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
   if (!detail::Solid2IsSent(x1, y1, x2, y2)) return;
-  std::string& line = detail::StartAsciiRecord("sl ");
-  detail::AppendReals(line, {x1, y1, x2, y2});
-  SendAscii(line);
+  SendReals("sl ", {x1, y1, x2, y2});
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
   if (!detail::Solid3IsSent(x1, y1, x2, y2, x3, y3)) return;
-  std::string& line = detail::StartAsciiRecord("sl ");
-  detail::AppendReals(line, {x1, y1, x2, y2, x3, y3});
-  SendAscii(line);
+  SendReals("sl ", {x1, y1, x2, y2, x3, y3});
 }
 
 // Coinciding corners turn the solid into a three-corner one or drop it (see ClassifySolid4).

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,8 +49,11 @@ class TJGdata {
   // ---- Output buffer and attribute records --------------------------------------------------
   void S_Init();
   void SendMem(std::u16string_view s);
-  // The same for a line that is plain ASCII (the writer's numeric records).
+  // The same for a line that is plain ASCII.
   void SendAscii(std::string_view s);
+  // A numeric record: the keyword, then the values in the real format separated by blanks,
+  // written straight into the buffer.
+  void SendReals(std::string_view keyword, std::initializer_list<double> values);
   // Writes the buffer over fn ("hq" when empty); on failure leaves no file of that name.
   bool SaveTempFile(const std::u16string& fn);
   void S_Comment(std::u16string_view s);

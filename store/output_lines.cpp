@@ -1,6 +1,9 @@
 // The output line buffer.
 #include "store/output_lines.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/text_codec.hpp"
 
 namespace tomarigi {
@@ -8,31 +11,48 @@ namespace tomarigi {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+// Room is added at least this much at a time.
+constexpr std::size_t kRoomStep = std::size_t{1} << 20;
 
 }  // namespace
 
-void OutputLines::EndLine() {
-  utf8_ += kLineEnd;
-  ends_.push_back(utf8_.size());
+char* OutputLines::Room(std::size_t bytes) {
+  const std::size_t need = used_ + bytes + kLineEnd.size();
+  if (need > bytes_.size()) bytes_.resize(std::max(need, bytes_.size() + kRoomStep));
+  return bytes_.data() + used_;
 }
+
+void OutputLines::EndLine(std::size_t length) {
+  char* const end = bytes_.data() + used_ + length;
+  end[0] = kLineEnd[0];
+  end[1] = kLineEnd[1];
+  used_ += length + kLineEnd.size();
+  ends_.push_back(used_);
+}
+
+char* OutputLines::BeginAsciiLine(std::size_t maxBytes) { return Room(maxBytes); }
+
+void OutputLines::EndAsciiLine(std::size_t length) { EndLine(length); }
 
 void OutputLines::Append(std::u16string_view line) {
   bool ascii = true;
   for (char16_t c : line) ascii &= c < 0x80;
   if (ascii) {
-    for (char16_t c : line) utf8_.push_back(static_cast<char>(c));
-  } else {
-    std::string bytes;
-    platform::Utf16ToUtf8(line, bytes);
-    utf8_ += bytes;
-    nonAscii_.push_back(Count());
+    char* const out = Room(line.size());
+    for (std::size_t k = 0; k < line.size(); ++k) out[k] = static_cast<char>(line[k]);
+    EndLine(line.size());
+    return;
   }
-  EndLine();
+  std::string bytes;
+  platform::Utf16ToUtf8(line, bytes);
+  nonAscii_.push_back(Count());
+  std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+  EndLine(bytes.size());
 }
 
 void OutputLines::AppendAscii(std::string_view line) {
-  utf8_ += line;
-  EndLine();
+  std::memcpy(Room(line.size()), line.data(), line.size());
+  EndLine(line.size());
 }
 
 int32_t OutputLines::Length() const {
@@ -43,12 +63,12 @@ int32_t OutputLines::Length() const {
 std::string_view OutputLines::Utf8Line(int32_t i) const {
   const auto k = static_cast<std::size_t>(i);
   const std::size_t begin = k == 0 ? 0 : ends_[k - 1];
-  return std::string_view(utf8_).substr(begin, ends_[k] - kLineEnd.size() - begin);
+  return std::string_view(bytes_.data() + begin, ends_[k] - kLineEnd.size() - begin);
 }
 
 std::string_view OutputLines::Utf8Text(int32_t first, int32_t last) const {
   const auto end = [this](int32_t n) { return n <= 0 ? 0 : ends_[static_cast<std::size_t>(n) - 1]; };
-  return std::string_view(utf8_).substr(end(first), end(last) - end(first));
+  return std::string_view(bytes_.data() + end(first), end(last) - end(first));
 }
 
 std::u16string OutputLines::Line(int32_t i) const {
@@ -59,11 +79,12 @@ std::u16string OutputLines::Line(int32_t i) const {
 
 void OutputLines::Reserve(std::size_t lines, std::size_t bytes) {
   ends_.reserve(ends_.size() + lines);
-  utf8_.reserve(utf8_.size() + bytes + lines * kLineEnd.size());
+  bytes_.reserve(used_ + bytes + lines * kLineEnd.size());
 }
 
 void OutputLines::Clear() {
-  Bytes().swap(utf8_);
+  decltype(bytes_)().swap(bytes_);
+  used_ = 0;
   decltype(ends_)().swap(ends_);
   std::vector<int32_t>().swap(nonAscii_);
 }

@@ -3,6 +3,7 @@
 // and an all-ASCII answer goes to the file as it stands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ class OutputLines {
   void Append(std::u16string_view line);
   // Appends a line whose every byte is ASCII (the writer's numeric records).
   void AppendAscii(std::string_view line);
+  // Room for an ASCII line of at most maxBytes, written in place; EndAsciiLine then takes its
+  // first length bytes as the next line. Nothing else may be appended in between.
+  char* BeginAsciiLine(std::size_t maxBytes);
+  void EndAsciiLine(std::size_t length);
   int32_t Count() const { return static_cast<int32_t>(ends_.size()); }
   // The array length the buffer stands for: 0 while empty, else the count rounded up to the
   // next multiple of 1000.
@@ -34,10 +39,13 @@ class OutputLines {
   void Reserve(std::size_t lines, std::size_t bytes);
 
  private:
-  void EndLine();
+  char* Room(std::size_t bytes);
+  void EndLine(std::size_t length);
 
-  using Bytes = std::basic_string<char, std::char_traits<char>, platform::LargeAllocator<char>>;
-  Bytes utf8_;
+  // The bytes in use are the first used_; the rest is room, made in steps so that reserved
+  // memory is touched only as it fills.
+  std::vector<char, platform::LargeAllocator<char>> bytes_;
+  std::size_t used_ = 0;
   std::vector<std::size_t, platform::LargeAllocator<std::size_t>> ends_;  // past each CR LF
   std::vector<int32_t> nonAscii_;
 };

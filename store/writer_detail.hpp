@@ -22,31 +22,6 @@ inline std::u16string& StartRecord(std::u16string_view keyword) {
   return line;
 }
 
-// The same for records that are plain ASCII: the keyword and numbers only.
-inline std::string& StartAsciiRecord(std::string_view keyword) {
-  thread_local std::string line;
-  line.assign(keyword);
-  return line;
-}
-
-// Appends the values separated by single blanks, without a blank before the first one. The
-// numbers are written into a stack buffer that goes to the line in one piece.
-inline void AppendReals(std::string& line, std::initializer_list<double> values) {
-  char text[8 * (kFloatTextRoom + 1)];
-  std::size_t n = 0;
-  bool first = true;
-  for (const double v : values) {
-    if (sizeof text - n < kFloatTextRoom + 1) {
-      line.append(text, n);
-      n = 0;
-    }
-    if (!first) text[n++] = ' ';
-    n += FormatFloatAscii(v, text + n);
-    first = false;
-  }
-  line.append(text, n);
-}
-
 // Appends the values separated by single blanks, without a blank before the first one.
 inline void AppendReals(std::u16string& line, std::initializer_list<double> values) {
   bool first = true;
