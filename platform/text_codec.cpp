@@ -2,6 +2,7 @@
 #include "platform/text_codec.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -26,29 +27,32 @@ bool StartsWith(std::string_view bytes, std::string_view mark) {
 // are read, big enough that reading costs few calls.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 18;
 
-constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// The bytes of word below the first k (0..8).
+uint64_t FirstBytes(uint64_t word, std::size_t k) {
+  return k >= 8 ? word : word & ((uint64_t{1} << (8 * k)) - 1);
+}
 
 // The first CR or LF in bytes at or after pos, or the size when there is none. The bytes looked
 // at are or-ed into seen, whose high bits then tell whether any was outside ASCII. Eight bytes
-// at a time: most lines are short ASCII records.
+// at a time, the last ones too: the window's slack may be read.
 std::size_t LineEnd(std::string_view bytes, std::size_t pos, uint64_t& seen) {
   const char* const data = bytes.data();
   const std::size_t n = bytes.size();
-  while (pos + 8 <= n) {
-    uint64_t word;
+  for (; pos < n; pos += 8) {
+    uint64_t word = 0;
     std::memcpy(&word, data + pos, sizeof word);
-    const uint64_t cr = word ^ (kOnes * '\r');
-    const uint64_t lf = word ^ (kOnes * '\n');
-    // A zero byte in cr or lf marks a line break in this word.
-    if ((((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs) break;
+    word = FirstBytes(word, n - pos);
+    const uint64_t breaks = BytesEqual(word, '\r') | BytesEqual(word, '\n');
+    if (breaks != 0) {
+      const auto k = static_cast<std::size_t>(std::countr_zero(breaks) / 8);
+      seen |= FirstBytes(word, k);
+      return pos + k;
+    }
     seen |= word;
-    pos += 8;
   }
-  while (pos < n && data[pos] != '\r' && data[pos] != '\n') {
-    seen |= static_cast<unsigned char>(data[pos++]);
-  }
-  return pos;
+  return n;
 }
 
 }  // namespace

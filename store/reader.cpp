@@ -703,16 +703,6 @@ std::size_t EstimateRecords(std::string_view first, std::uint64_t fileSize) {
   return estimate < static_cast<double>(bound) ? static_cast<std::size_t>(estimate) : bound;
 }
 
-// Bytes compared eight at a time: the high bit of each byte of the result is set where the
-// byte of x equals c, exactly (no carry from one byte reaches the next).
-constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-
-uint64_t BytesEqual(uint64_t x, char c) {
-  const uint64_t d = x ^ (kOnes * static_cast<unsigned char>(c));
-  return ~(((d & kLow7) + kLow7) | d | kLow7);
-}
-
 // The high bits of the eight bytes gathered into one byte, the first byte's bit lowest.
 uint64_t GatherHighBits(uint64_t m) { return ((m >> 7) * 0x0102040810204080ull) >> 56; }
 
@@ -727,8 +717,8 @@ bool SeparatorBits(std::string_view line, uint64_t& bits) {
     std::memcpy(&x, line.data() + at, 8);
     const std::size_t left = line.size() - at;
     if (left < 8) x &= (uint64_t{1} << (8 * left)) - 1;
-    const uint64_t blanks = BytesEqual(x, ' ') | BytesEqual(x, '\t');
-    stops |= BytesEqual(x, '"') | BytesEqual(x, '=');
+    const uint64_t blanks = platform::BytesEqual(x, ' ') | platform::BytesEqual(x, '\t');
+    stops |= platform::BytesEqual(x, '"') | platform::BytesEqual(x, '=');
     bits |= GatherHighBits(blanks) << at;
   }
   return stops == 0;

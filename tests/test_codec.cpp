@@ -132,6 +132,26 @@ TEST(TextLineReader, RawLinesTellAscii) {
   EXPECT_FALSE(reader.NextRawLine(bytes, ascii));
 }
 
+// Line ends and bytes outside ASCII at every position of the eight-byte words the reader looks
+// at, with the line last in the bytes or followed by more.
+TEST(TextLineReader, RawLinesAtEveryLength) {
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (std::size_t high = 0; high <= length; ++high) {  // high == length: all ASCII
+      for (const std::string ending : {"", "\r", "\n", "\r\n"}) {
+        std::string line(length, 'x');
+        for (std::size_t k = 0; k < length; ++k) line[k] = static_cast<char>('a' + k);
+        if (high < length) line[high] = '\xE9';
+        TextLineReader reader(line + ending + "z");
+        std::string_view bytes;
+        bool ascii = false;
+        ASSERT_TRUE(reader.NextRawLine(bytes, ascii));
+        EXPECT_EQ(bytes, ending.empty() ? line + "z" : line) << length << ' ' << high;
+        EXPECT_EQ(ascii, high == length) << length << ' ' << high;
+      }
+    }
+  }
+}
+
 // A source that fails after some bytes: the lines read until then come, then nothing more.
 TEST(TextLineReader, FailingSourceStops) {
   for (const std::string mark : {"", "\xFF\xFE"}) {
