@@ -3,6 +3,7 @@
 // and written back end to end by the release executable. Reports input bytes per second and
 // the command's peak memory relative to the file size.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -134,30 +135,50 @@ const Prepared& Prepare(int entities) {
   return cache.emplace(entities, std::move(p)).first->second;
 }
 
+// The copy that sets up a run is written out before the run starts: otherwise the system's
+// writing back of tens of megabytes competes with the command and the figure measures the
+// set-up as much as the command.
+void FlushToDisk(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Starts the command in folder on the input there and waits for it; false when it failed.
+bool RunCommand(const fs::path& folder, long& peakKiB) {
+  const std::string exe = (folder / "tomarigi").string();
+  char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  peakKiB = std::max(peakKiB, usage.ru_maxrss);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void CopyInput(const Prepared& p) {
+  fs::copy_file(p.input, p.folder / "JWC_TEMP.TXT", fs::copy_options::overwrite_existing);
+  FlushToDisk(p.folder / "JWC_TEMP.TXT");
+}
+
 void BM_RoundTrip(benchmark::State& state) {
   const Prepared& p = Prepare(static_cast<int>(state.range(0)));
-  const std::string exe = (p.folder / "tomarigi").string();
   long peakKiB = 0;
+  // One untimed run first: on a cold machine the first run pays for memory that the system
+  // has taken back, and the figure is meant to be the steady state.
+  CopyInput(p);
+  if (!RunCommand(p.folder, peakKiB)) state.SkipWithError("the command failed");
   for (auto _ : state) {
     state.PauseTiming();
-    fs::copy_file(p.input, p.folder / "JWC_TEMP.TXT", fs::copy_options::overwrite_existing);
+    CopyInput(p);
     state.ResumeTiming();
-
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0) {
-      state.SkipWithError("cannot start the command");
-      break;
-    }
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!RunCommand(p.folder, peakKiB)) {
       state.SkipWithError("the command failed");
       break;
     }
-    peakKiB = std::max(peakKiB, usage.ru_maxrss);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.bytes));
   state.counters["file_MB"] = static_cast<double>(p.bytes) / 1e6;
@@ -170,7 +191,7 @@ void BM_RoundTrip(benchmark::State& state) {
 BENCHMARK(BM_RoundTrip)
     ->Arg(100000)
     ->Arg(1000000)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
