@@ -1,18 +1,27 @@
 // Feeds arbitrary bytes to the exchange-file reader and writes the store back: nothing may read
 // or write out of bounds, loop without end, or put a non-finite number into the answer.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/text_codec.hpp"
 #include "store/jgdata.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  tomarigi::platform::TextLineReader lines(std::string(reinterpret_cast<const char*>(data), size));
+  // Handed out a few bytes at a time, so that lines and words meet the ends of the reader's
+  // window as well.
+  std::size_t at = 0;
+  tomarigi::platform::TextLineReader lines([&](char* into, std::size_t n) -> std::ptrdiff_t {
+    const std::size_t give = std::min<std::size_t>({n, size - at, 1 + at % 61});
+    std::memcpy(into, data + at, give);
+    at += give;
+    return static_cast<std::ptrdiff_t>(give);
+  });
   tomarigi::TJGdata jg;
-  std::u16string line;
-  while (lines.NextLine(line)) jg.ReadTempLine(line);
+  jg.ReadTempLines(lines, size);
   for (int32_t i = 0; i < jg.EntLineN; ++i) {
     const auto& l = jg.EntLine[static_cast<std::size_t>(i)];
     if (!std::isfinite(l.x1) || !std::isfinite(l.y1) || !std::isfinite(l.x2) ||

@@ -18,6 +18,10 @@
 
 namespace tomarigi {
 
+namespace platform {
+class TextLineReader;
+}
+
 // The growable arrays of the index and the entity kinds.
 template <class T>
 using EntArray = std::vector<T, platform::LargeAllocator<T>>;
@@ -43,7 +47,10 @@ class TJGdata {
   // ---- Reader -----------------------------------------------------------------------------
   // Reads the exchange file into the store; a missing or unreadable file reads nothing.
   bool OpenTempFile(const std::u16string& fn);
-  // Parses one input line (called in file order by OpenTempFile; public for tests).
+  // OpenTempFile's work once the file is open: every line of lines, in order. expectedBytes (0
+  // when unknown) sizes the arrays. False when the bytes could not all be read.
+  bool ReadTempLines(platform::TextLineReader& lines, std::uint64_t expectedBytes);
+  // Parses one input line (called in file order by ReadTempLines; public for tests).
   void ReadTempLine(std::u16string_view line);
 
   // ---- Output buffer and attribute records --------------------------------------------------

@@ -786,11 +786,19 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   if (!file.IsOpen()) return false;
   platform::TextLineReader lines(
       [&file](char* into, std::size_t n) { return file.Read(into, n); });
+  if (!ReadTempLines(lines, file.Size())) {  // a file that cannot be read to its end reads as unreadable
+    DataInit();
+    return false;
+  }
+  return true;
+}
+
+bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expectedBytes) {
   if (lines.Encoding() == platform::TextEncoding::Utf8) MojiCode = true;
   // Lines, circles and arcs are most of a big selection: room for one per record spares the
   // index and these arrays the copies (and fresh memory) of growing. Only capacity, which costs
   // no memory until it is used; the lengths follow the block rule.
-  const std::size_t records = EstimateRecords(lines.Buffered(), file.Size());
+  const std::size_t records = EstimateRecords(lines.Buffered(), expectedBytes);
   EntNo.reserve(records);
   EntLine.reserve(records);
   EntCirc.reserve(records);
@@ -815,11 +823,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   } else {
     while (lines.NextLine(line)) ReadTempLine(line);
   }
-  if (lines.Failed()) {  // a file that cannot be read to its end reads as unreadable
-    DataInit();
-    return false;
-  }
-  return true;
+  return !lines.Failed();
 }
 
 void TJGdata::ReadTempLine(std::u16string_view line) {
