@@ -11,8 +11,9 @@ namespace tomarigi {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-// Room is added at least this much at a time.
-constexpr std::size_t kRoomStep = std::size_t{1} << 20;
+// Room is added at least this much at a time: few steps for a big answer, little memory for a
+// small one.
+constexpr std::size_t kRoomStep = std::size_t{1} << 16;
 
 }  // namespace
 
