@@ -360,6 +360,8 @@ void TForm1::RunGaibuProc() {
   }
   cp = {};
   ch = {};
+  // A big answer goes on to its file while it is built instead of being held whole.
+  JG->BeginAnswer(ExeFolder + u"JWC_TEMP.TXT");
   JG->SendMem(u"hd");
   JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
   JG->SaveTempFile(ExeFolder + u"JWC_TEMP.TXT");

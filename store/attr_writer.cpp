@@ -1,7 +1,9 @@
 // The output buffer, the save of the answer and the attribute records that are sent only when
 // their value changes (or when a force flag demands it).
 #include <cstddef>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "geom/text.hpp"
@@ -91,11 +93,13 @@ void TJGdata::SendMem(std::u16string_view s) {
     t_Mem.Append(s);
   }
   t_MemN = t_Mem.Count();
+  HandOnWhenFull();
 }
 
 void TJGdata::SendAscii(std::string_view s) {
   t_Mem.AppendAscii(s);
   t_MemN = t_Mem.Count();
+  HandOnWhenFull();
 }
 
 void TJGdata::SendReals(std::string_view keyword, std::initializer_list<double> values) {
@@ -111,6 +115,46 @@ void TJGdata::SendReals(std::string_view keyword, std::initializer_list<double> 
   }
   t_Mem.EndAsciiLine(static_cast<std::size_t>(p - start));
   t_MemN = t_Mem.Count();
+  HandOnWhenFull();
+}
+
+// Held lines first..last-1 as the file holds them: as they are in UTF-8 with a mark; else in
+// the code page, where ASCII lines read the same and only the others are converted.
+void EncodeHeld(ChunkedOutput& out, const OutputLines& lines, int32_t first, int32_t last,
+                bool utf8) {
+  if (utf8) {
+    out.Add(lines.Utf8Text(first, last));
+    return;
+  }
+  std::u16string wide;
+  std::string ansi;
+  int32_t done = first;
+  for (const int32_t k : lines.NonAsciiLines()) {
+    if (k < first) continue;
+    if (k >= last) break;
+    out.Add(lines.Utf8Text(done, k));
+    platform::Utf8ToUtf16(lines.Utf8Line(k), wide);
+    ansi.clear();
+    platform::Utf16ToAnsi(wide, ansi);
+    out.Add(ansi);
+    out.Add("\r\n");
+    done = k + 1;
+  }
+  out.Add(lines.Utf8Text(done, last));
+}
+
+void TJGdata::BeginAnswer(const std::u16string& fn) {
+  answerName_ = fn;
+  answerFile_ = std::make_unique<platform::FileReplacer>(fn);
+}
+
+// A failed write is remembered by the file: the save then fails as a whole.
+void TJGdata::HandOnHeld() {
+  ChunkedOutput out(*answerFile_);
+  if (MojiCode && t_Mem.FirstHeld() == 0) out.Add(kUtf8Mark);
+  EncodeHeld(out, t_Mem, t_Mem.FirstHeld(), t_Mem.Count(), MojiCode);
+  out.Finish();
+  t_Mem.ForgetHeld();
 }
 
 // The whole answer is written to a temporary file beside fn and renamed over it only when
@@ -119,33 +163,23 @@ void TJGdata::SendReals(std::string_view keyword, std::initializer_list<double> 
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
   bool saved = false;
   {
-    platform::FileReplacer file(fn);
-    if (file.IsOpen()) {
-      ChunkedOutput out(file);
-      if (MojiCode) out.Add(kUtf8Mark);
-      const int32_t n = t_MemN < t_Mem.Count() ? t_MemN : t_Mem.Count();
+    // The file begun by BeginAnswer(fn) holds the lines handed on; without it nothing may
+    // have been handed on, or the answer would be incomplete.
+    const bool begun = answerFile_ && answerName_ == fn;
+    std::unique_ptr<platform::FileReplacer> file =
+        begun ? std::move(answerFile_) : std::make_unique<platform::FileReplacer>(fn);
+    answerFile_.reset();
+    answerName_.clear();
+    if (file->IsOpen() && (begun || t_Mem.FirstHeld() == 0)) {
+      ChunkedOutput out(*file);
+      if (MojiCode && t_Mem.FirstHeld() == 0) out.Add(kUtf8Mark);
+      const int32_t n = std::max(std::min(t_MemN, t_Mem.Count()), t_Mem.FirstHeld());
       if (n <= 0) {
         out.Add("hq\r\n");
-      } else if (MojiCode) {
-        out.Add(t_Mem.Utf8Text(0, n));
       } else {
-        // ASCII lines read the same in the code page: only the others are converted.
-        std::u16string wide;
-        std::string ansi;
-        int32_t done = 0;
-        for (const int32_t k : t_Mem.NonAsciiLines()) {
-          if (k >= n) break;
-          out.Add(t_Mem.Utf8Text(done, k));
-          platform::Utf8ToUtf16(t_Mem.Utf8Line(k), wide);
-          ansi.clear();
-          platform::Utf16ToAnsi(wide, ansi);
-          out.Add(ansi);
-          out.Add("\r\n");
-          done = k + 1;
-        }
-        out.Add(t_Mem.Utf8Text(done, n));
+        EncodeHeld(out, t_Mem, t_Mem.FirstHeld(), n, MojiCode);
       }
-      saved = out.Finish() && file.Commit();
+      saved = out.Finish() && file->Commit();
     }
   }  // the replacer removes its temporary file unless the commit succeeded
   if (!saved && FileFound(fn)) RemoveFile(fn);

@@ -88,6 +88,8 @@ void TJGdata::DataInit() {
   EntSldG.clear();
   t_MemN = 0;
   t_Mem.Clear();
+  answerFile_.reset();
+  answerName_.clear();
   t_PLineN = 0;
   t_PLine.clear();
   aCol = 0;
@@ -128,6 +130,8 @@ void TJGdata::DataFree() {
 void TJGdata::StopJwwGaibu() {
   t_MemN = 0;
   t_Mem.Clear();
+  // Lines already handed on to a begun answer go with its temporary file.
+  if (answerFile_) answerFile_ = std::make_unique<platform::FileReplacer>(answerName_);
 }
 
 void TJGdata::SetEntNo(int32_t a_yn, int32_t a_no) {

@@ -8,11 +8,13 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/large_allocator.hpp"
+#include "platform/platform.hpp"
 #include "store/output_lines.hpp"
 #include "store/records.hpp"
 
@@ -63,6 +65,10 @@ class TJGdata {
   void SendReals(std::string_view keyword, std::initializer_list<double> values);
   // Writes the buffer over fn ("hq" when empty); on failure leaves no file of that name.
   bool SaveTempFile(const std::u16string& fn);
+  // Starts fn's answer before the buffer is filled: from then on, whenever the buffer holds a
+  // few megabytes, its lines go on to the answer's temporary file, and SaveTempFile(fn)
+  // completes that file. Without it the whole answer is held until SaveTempFile.
+  void BeginAnswer(const std::u16string& fn);
   void S_Comment(std::u16string_view s);
   void S_Area();
   void S_LGrp(int32_t lgrp);
@@ -295,6 +301,21 @@ class TJGdata {
     SetEntAttr(rec.att);
     return rec;
   }
+
+ private:
+  // After each line: hands the buffer's lines on to the answer file once they are many.
+  void HandOnWhenFull() {
+    if (answerFile_ && t_Mem.HeldBytes() >= kHandOnBytes) HandOnHeld();
+  }
+  void HandOnHeld();
+  // The most the buffer comes to hold: little more than kHandOnBytes with a begun answer.
+  std::size_t HeldBytesAtMost() const {
+    return answerFile_ ? kHandOnBytes + (std::size_t{1} << 16) : SIZE_MAX;
+  }
+
+  static constexpr std::size_t kHandOnBytes = std::size_t{4} << 20;
+  std::u16string answerName_;
+  std::unique_ptr<platform::FileReplacer> answerFile_;  // while BeginAnswer's file is open
 };
 
 // The default font "<ＭＳ ゴシック>".

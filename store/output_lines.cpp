@@ -62,13 +62,16 @@ int32_t OutputLines::Length() const {
 }
 
 std::string_view OutputLines::Utf8Line(int32_t i) const {
-  const auto k = static_cast<std::size_t>(i);
+  const auto k = static_cast<std::size_t>(i - handedOn_);
   const std::size_t begin = k == 0 ? 0 : ends_[k - 1];
   return std::string_view(bytes_.data() + begin, ends_[k] - kLineEnd.size() - begin);
 }
 
 std::string_view OutputLines::Utf8Text(int32_t first, int32_t last) const {
-  const auto end = [this](int32_t n) { return n <= 0 ? 0 : ends_[static_cast<std::size_t>(n) - 1]; };
+  const auto end = [this](int32_t n) {
+    n -= handedOn_;
+    return n <= 0 ? 0 : ends_[static_cast<std::size_t>(n) - 1];
+  };
   return std::string_view(bytes_.data() + end(first), end(last) - end(first));
 }
 
@@ -83,7 +86,15 @@ void OutputLines::Reserve(std::size_t lines, std::size_t bytes) {
   bytes_.reserve(used_ + bytes + lines * kLineEnd.size());
 }
 
+void OutputLines::ForgetHeld() {
+  handedOn_ = Count();
+  used_ = 0;
+  ends_.clear();
+  nonAscii_.clear();
+}
+
 void OutputLines::Clear() {
+  handedOn_ = 0;
   decltype(bytes_)().swap(bytes_);
   used_ = 0;
   decltype(ends_)().swap(ends_);

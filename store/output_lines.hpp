@@ -22,15 +22,24 @@ class OutputLines {
   // first length bytes as the next line. Nothing else may be appended in between.
   char* BeginAsciiLine(std::size_t maxBytes);
   void EndAsciiLine(std::size_t length);
-  int32_t Count() const { return static_cast<int32_t>(ends_.size()); }
+  // Lines appended since the buffer was last emptied, those already handed on included.
+  int32_t Count() const { return handedOn_ + static_cast<int32_t>(ends_.size()); }
+  // The first line still held: lines before it were handed on (see ForgetHeld) and can no
+  // longer be read.
+  int32_t FirstHeld() const { return handedOn_; }
+  // Bytes of the lines held.
+  std::size_t HeldBytes() const { return used_; }
+  // Forgets the lines held, which the caller has handed on, but goes on counting from them.
+  void ForgetHeld();
   // The array length the buffer stands for: 0 while empty, else the count rounded up to the
   // next multiple of 1000.
   int32_t Length() const;
   std::u16string Line(int32_t i) const;
+  // Line i, which must be held.
   std::string_view Utf8Line(int32_t i) const;
-  // Lines first..last-1 (within the count), each followed by CR LF.
+  // Lines first..last-1 (held ones), each followed by CR LF.
   std::string_view Utf8Text(int32_t first, int32_t last) const;
-  // The lines that are not all ASCII, in order; the others read the same in any code page.
+  // The held lines that are not all ASCII, in order; the others read the same in any code page.
   const std::vector<int32_t>& NonAsciiLines() const { return nonAscii_; }
   // Empties the buffer and frees its storage.
   void Clear();
@@ -48,6 +57,7 @@ class OutputLines {
   std::size_t used_ = 0;
   std::vector<std::size_t, platform::LargeAllocator<std::size_t>> ends_;  // past each CR LF
   std::vector<int32_t> nonAscii_;
+  int32_t handedOn_ = 0;  // lines forgotten before the ones held
 };
 
 }  // namespace tomarigi

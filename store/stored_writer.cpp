@@ -305,10 +305,11 @@ void SendIndexEntry(TJGdata& jg, const TJwwEntNo& entry, const Overrides& o) {
 // Room for the records of n entities, so that a big answer is not copied while it grows: about
 // one attribute line for every four entities and a typical record length.
 constexpr std::size_t kTypicalRecordBytes = 48;
-void ReserveFor(OutputLines& out, int32_t n) {
+void ReserveFor(OutputLines& out, int32_t n, std::size_t maxBytes) {
   if (n <= 0) return;
   const auto count = static_cast<std::size_t>(n);
-  out.Reserve(count + count / 4, count * kTypicalRecordBytes);
+  const std::size_t bytes = std::min(count * kTypicalRecordBytes, maxBytes);
+  out.Reserve(bytes / kTypicalRecordBytes + bytes / kTypicalRecordBytes / 4, bytes);
 }
 
 bool EscapeTestAt(int32_t p) {
@@ -322,7 +323,7 @@ bool EscapeTestAt(int32_t p) {
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                        int32_t a7, int32_t a8) {
   const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
-  ReserveFor(t_Mem, EntN);
+  ReserveFor(t_Mem, EntN, HeldBytesAtMost());
   if (Zusun) SendMem(u"bz");
   for (int32_t p = 0; p < EntN; ++p) {
     if (EscapeTestAt(p)) {
@@ -340,7 +341,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
 void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                         int32_t a7, int32_t a8) {
   const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
-  ReserveFor(t_Mem, EntN);
+  ReserveFor(t_Mem, EntN, HeldBytesAtMost());
   if (Zusun) SendMem(u"bz");
   int32_t cn = 0;
   bool stopped = false;

@@ -432,6 +432,55 @@ TEST_F(Save, BigAnswerCrossesChunks) {
   EXPECT_EQ(Saved(), "\xEF\xBB\xBF" + expected);
 }
 
+// A begun answer takes the lines as the buffer fills; the file is the same as from one save,
+// with the mark once, or in the code page with the non-ASCII lines converted.
+TEST_F(Save, BegunAnswerGetsEveryLine) {
+  for (const bool utf8 : {true, false}) {
+    TJGdata jg;
+    jg.MojiCode = utf8;
+    jg.BeginAnswer(Target());
+    std::string expected = utf8 ? "\xEF\xBB\xBF" : "";
+    for (int k = 0; k < 400000; ++k) {  // well over the few megabytes the buffer holds
+      const std::string line = std::to_string(k) + " 0 1 " + (k % 7 == 0 ? "日" : "0");
+      jg.SendMem(U(line));
+      expected += (utf8 || k % 7 != 0 ? line : std::to_string(k) + " 0 1 \x93\xFA") + "\r\n";
+    }
+    jg.SendReals("ci ", {1.5, 2, 3});
+    expected += "ci 1.5 2 3\r\n";
+    ASSERT_GT(jg.t_Mem.FirstHeld(), 0) << "lines were handed on";
+    EXPECT_EQ(jg.t_Mem.Count(), 400001);
+    ASSERT_TRUE(jg.SaveTempFile(Target()));
+    EXPECT_TRUE(Saved() == expected) << (utf8 ? "UTF-8" : "code page");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"JWC_TEMP.TXT"});
+  }
+}
+
+// A stop drops what was handed on too; a save to another name than the begun one cannot hold
+// the lines handed on, so it fails and leaves nothing.
+TEST_F(Save, BegunAnswerStopsAndMismatches) {
+  const auto fill = [](TJGdata& jg) {
+    for (int k = 0; k < 400000; ++k) jg.SendAscii(std::to_string(k) + " 0 1 0");
+  };
+  {
+    TJGdata jg;
+    jg.BeginAnswer(Target());
+    fill(jg);
+    ASSERT_GT(jg.t_Mem.FirstHeld(), 0);
+    jg.StopJwwGaibu();
+    EXPECT_EQ(jg.t_Mem.Count(), 0);
+    ASSERT_TRUE(jg.SaveTempFile(Target()));
+    EXPECT_EQ(Saved(), "hq\r\n");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"JWC_TEMP.TXT"});
+  }
+  {
+    TJGdata jg;
+    jg.BeginAnswer((dir_.Path() / "OTHER.TXT").u16string());
+    fill(jg);
+    EXPECT_FALSE(jg.SaveTempFile(Target()));
+    EXPECT_TRUE(FolderEntries().empty());
+  }
+}
+
 // Without a mark an all-ASCII answer goes out as it is held; a stop forgets an earlier
 // non-ASCII line, and a count below the buffer's saves only the lines it counts.
 TEST_F(Save, AsciiAnswerInCodePage) {
