@@ -164,8 +164,9 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
   bool saved = false;
   {
     // The file begun by BeginAnswer(fn) holds the lines handed on; without it nothing may
-    // have been handed on, or the answer would be incomplete.
-    const bool begun = answerFile_ && answerName_ == fn;
+    // have been handed on, or the answer would be incomplete. A begun file that could not be
+    // opened took nothing: the save tries afresh.
+    const bool begun = answerFile_ && answerFile_->IsOpen() && answerName_ == fn;
     std::unique_ptr<platform::FileReplacer> file =
         begun ? std::move(answerFile_) : std::make_unique<platform::FileReplacer>(fn);
     answerFile_.reset();

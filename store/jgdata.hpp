@@ -305,7 +305,7 @@ class TJGdata {
  private:
   // After each line: hands the buffer's lines on to the answer file once they are many.
   void HandOnWhenFull() {
-    if (answerFile_ && t_Mem.HeldBytes() >= kHandOnBytes) HandOnHeld();
+    if (answerFile_ && t_Mem.HeldBytes() >= kHandOnBytes && answerFile_->IsOpen()) HandOnHeld();
   }
   void HandOnHeld();
   // The most the buffer comes to hold: little more than kHandOnBytes with a begun answer.
