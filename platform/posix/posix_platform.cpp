@@ -195,12 +195,7 @@ bool IsAscii(std::u16string_view text) {
   return true;
 }
 
-// --- Arguments and Escape -------------------------------------------------------------------
-
-std::vector<std::u16string>& Arguments() {
-  static std::vector<std::u16string> arguments;
-  return arguments;
-}
+// --- Escape ---------------------------------------------------------------------------------
 
 volatile std::sig_atomic_t escapeSignalled = 0;
 
@@ -253,18 +248,6 @@ std::u16string ExecutablePath() {
 }
 
 char16_t PathSeparator() { return u'/'; }
-
-void SetArguments(int argc, const char16_t* const* argv) {
-  auto& arguments = Arguments();
-  arguments.clear();
-  for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i] != nullptr ? argv[i] : u"");
-}
-
-std::optional<std::u16string> FirstArgument() {
-  const auto& arguments = Arguments();
-  if (arguments.size() < 2) return std::nullopt;
-  return arguments[1];
-}
 
 // --- Files ----------------------------------------------------------------------------------
 

@@ -23,11 +23,6 @@ const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
-std::vector<std::u16string>& Arguments() {
-  static std::vector<std::u16string> arguments;
-  return arguments;
-}
-
 // Windows gives code page 932 five single bytes outside the standard table for compatibility:
 // 0x80 as U+0080 and 0xA0, 0xFD to 0xFF as U+F8F0 to U+F8F3 (not every version decodes them).
 // They are no characters of the code page here, so every system reads and writes the same.
@@ -92,18 +87,6 @@ std::u16string ExecutablePath() {
 }
 
 char16_t PathSeparator() { return u'\\'; }
-
-void SetArguments(int argc, const char16_t* const* argv) {
-  auto& arguments = Arguments();
-  arguments.clear();
-  for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i] != nullptr ? argv[i] : u"");
-}
-
-std::optional<std::u16string> FirstArgument() {
-  const auto& arguments = Arguments();
-  if (arguments.size() < 2) return std::nullopt;
-  return arguments[1];
-}
 
 // --- Files ----------------------------------------------------------------------------------
 
