@@ -440,8 +440,6 @@ double RealFromText(std::basic_string_view<Char> s) {
 
 double TextToFloat(std::u16string_view s) { return RealFromText(s); }
 
-double TextToFloat(std::string_view ascii) { return RealFromText(ascii); }
-
 double PaddedTextToFloat(std::string_view ascii) {
   double quick = 0.0;
   return PaddedShortDecimal(ascii, quick) ? quick : RealFromText(ascii);

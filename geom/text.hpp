@@ -17,10 +17,8 @@ std::u16string IntToText(int32_t value);
 // Decimal real with "." separator, optional exponent; 0 for empty or malformed text and for a
 // value that overflows a double.
 double TextToFloat(std::u16string_view s);
-// The same for ASCII text held as bytes.
-double TextToFloat(std::string_view ascii);
-// The same again, faster, for text that is followed by at least 8 bytes that may be read (their
-// values do not matter).
+// The same for ASCII text held as bytes that are followed by at least 8 more that may be read
+// (their values do not matter): eight digits are taken at a time.
 double PaddedTextToFloat(std::string_view ascii);
 // General format with 15 significant digits: "0.3", "1E20", "-4.5E-6".
 std::u16string FloatToText(double value);

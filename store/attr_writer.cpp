@@ -78,20 +78,8 @@ void TJGdata::S_Init() {
   w_SlCol = 0;
 }
 
-// Nearly every record is ASCII: it is narrowed in one pass and stored as it is.
 void TJGdata::SendMem(std::u16string_view s) {
-  thread_local std::string narrow;
-  narrow.resize(s.size());
-  char16_t high = 0;
-  for (std::size_t k = 0; k < s.size(); ++k) {
-    high |= s[k];
-    narrow[k] = static_cast<char>(s[k]);
-  }
-  if (high < 0x80) {
-    t_Mem.AppendAscii(narrow);
-  } else {
-    t_Mem.Append(s);
-  }
+  t_Mem.Append(s);
   t_MemN = t_Mem.Count();
   HandOnWhenFull();
 }

@@ -35,12 +35,16 @@ char* OutputLines::BeginAsciiLine(std::size_t maxBytes) { return Room(maxBytes);
 
 void OutputLines::EndAsciiLine(std::size_t length) { EndLine(length); }
 
+// Nearly every line is ASCII: it is narrowed into place in one pass, and only a line that turns
+// out not to be is encoded again (the narrowed bytes, not yet a line, are written over).
 void OutputLines::Append(std::u16string_view line) {
-  bool ascii = true;
-  for (char16_t c : line) ascii &= c < 0x80;
-  if (ascii) {
-    char* const out = Room(line.size());
-    for (std::size_t k = 0; k < line.size(); ++k) out[k] = static_cast<char>(line[k]);
+  char* const out = Room(line.size());
+  char16_t high = 0;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    high |= line[k];
+    out[k] = static_cast<char>(line[k]);
+  }
+  if (high < 0x80) {
     EndLine(line.size());
     return;
   }

@@ -302,14 +302,15 @@ void SendIndexEntry(TJGdata& jg, const TJwwEntNo& entry, const Overrides& o) {
   }
 }
 
-// Room for the records of n entities, so that a big answer is not copied while it grows: about
-// one attribute line for every four entities and a typical record length.
+// Room for the records of n entities (at most maxBytes of them), so that a big answer is not
+// copied while it grows: about one attribute line for every four entities and a typical record
+// length.
 constexpr std::size_t kTypicalRecordBytes = 48;
 void ReserveFor(OutputLines& out, int32_t n, std::size_t maxBytes) {
   if (n <= 0) return;
-  const auto count = static_cast<std::size_t>(n);
-  const std::size_t bytes = std::min(count * kTypicalRecordBytes, maxBytes);
-  out.Reserve(bytes / kTypicalRecordBytes + bytes / kTypicalRecordBytes / 4, bytes);
+  const std::size_t records =
+      std::min(static_cast<std::size_t>(n), maxBytes / kTypicalRecordBytes);
+  out.Reserve(records + records / 4, records * kTypicalRecordBytes);
 }
 
 bool EscapeTestAt(int32_t p) {

@@ -177,7 +177,7 @@ TEST(TextToFloat, PaddedReaderAgreesWithGeneral) {
     }
     std::string padded = text;
     for (int k = 0; k < 8; ++k) padded += static_cast<char>(rng() % 3 == 0 ? ' ' : '0' + rng() % 10);
-    const double expected = TextToFloat(std::string_view(text));
+    const double expected = TextToFloat(test::U(text));
     const double got = PaddedTextToFloat(std::string_view(padded).substr(0, text.size()));
     ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "\"" << text << "\"";
   }
