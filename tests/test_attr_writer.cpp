@@ -14,19 +14,15 @@
 #include <vector>
 
 #include "store/jgdata.hpp"
+#include "support/sent_lines.hpp"
 #include "support/test_support.hpp"
 
 namespace tomarigi {
 namespace {
 
+using test::Lines;
+using test::Sent;
 using test::U;
-using Lines = std::vector<std::string>;
-
-Lines Sent(const TJGdata& jg) {
-  Lines out;
-  for (int32_t i = 0; i < jg.t_Mem.Count(); ++i) out.emplace_back(jg.t_Mem.Utf8Line(i));
-  return out;
-}
 
 // ---- Send-when-changed rules ------------------------------------------------------------------
 

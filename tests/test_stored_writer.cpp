@@ -14,19 +14,15 @@
 
 #include "platform/platform.hpp"
 #include "store/jgdata.hpp"
+#include "support/sent_lines.hpp"
 #include "support/test_support.hpp"
 
 namespace tomarigi {
 namespace {
 
+using test::Lines;
+using test::Sent;
 using test::U;
-using Lines = std::vector<std::string>;
-
-Lines Sent(const TJGdata& jg) {
-  Lines out;
-  for (int32_t i = 0; i < jg.t_Mem.Count(); ++i) out.emplace_back(jg.t_Mem.Utf8Line(i));
-  return out;
-}
 
 TJwwEntAttr Attr(int32_t lgrp, int32_t lay, int32_t col, int32_t ltp = 1, int32_t wid = 0,
                  int32_t bits = 0) {
