@@ -24,3 +24,5 @@ endif()
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601
   _USE_MATH_DEFINES)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# No link time in the executables' headers, so that the same sources give the same bytes.
+add_link_options(-Wl,--no-insert-timestamp)

@@ -21,14 +21,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const fs::path kCorpus = TOMARIGI_CORPUS;
+
 std::vector<fs::path> CorpusFiles() {
   std::vector<fs::path> files;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(TOMARIGI_CORPUS, ec)) {
+  for (const auto& entry : fs::directory_iterator(kCorpus, ec)) {
     if (entry.path().extension() == ".txt") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// The drawings are the repository's own: a missing folder or an empty one is a failure, and
+// every drawing has its source and licence in the folder's note.
+TEST(CorpusFolder, HoldsDrawingsEachWithItsSource) {
+  const std::vector<fs::path> files = CorpusFiles();
+  ASSERT_FALSE(files.empty()) << kCorpus;
+  const std::string note = ReadBytes(kCorpus / "SOURCES.md");
+  for (const fs::path& file : files) {
+    EXPECT_NE(note.find("| " + file.filename().string() + " |"), std::string::npos)
+        << file.filename() << " is not listed in SOURCES.md";
+  }
 }
 
 // The file without its indicated-point records (first word starting with "hp").
@@ -259,11 +273,12 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTest, testing::ValuesIn(CorpusFiles()),
                          [](const testing::TestParamInfo<fs::path>& p) {
                            return p.param.stem().string();
                          });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusTest);
 
 // With the points left in, the command still answers with a well-formed selection.
 TEST(CorpusWithPoints, EveryFileAnswers) {
-  for (const fs::path& file : CorpusFiles()) {
+  const std::vector<fs::path> files = CorpusFiles();
+  ASSERT_FALSE(files.empty()) << kCorpus;
+  for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     ScratchDir dir;
     const fs::path exe = InstallCommand(dir.Path());

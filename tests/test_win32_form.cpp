@@ -8,11 +8,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/version.hpp"
 #include "platform/platform.hpp"
 #include "platform/win32/win32_window.hpp"
 #include "support/test_support.hpp"
@@ -540,6 +542,51 @@ TEST(Win32InspectedForm, ReleaseExecutableCarriesTheIcon) {
   ASSERT_NE(module, nullptr);
   EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(kIconResourceId), RT_GROUP_ICON), nullptr);
   FreeLibrary(module);
+}
+
+// The value of a string in a version resource: the key, its terminating zero, the padding to
+// the next four bytes, then the value up to its own zero.
+std::u16string VersionString(const std::u16string_view block, const std::u16string& key) {
+  const std::u16string needle = key + u'\0';
+  std::size_t at = block.find(needle);
+  if (at == std::u16string_view::npos) return {};
+  at += needle.size();
+  while (at < block.size() && block[at] == u'\0') ++at;
+  const std::size_t end = block.find(u'\0', at);
+  return std::u16string(block.substr(at, end == std::u16string_view::npos ? end : end - at));
+}
+
+TEST(Win32InspectedForm, ReleaseExecutableCarriesTheProjectVersion) {
+  const HMODULE module = LoadLibraryExW(fs::path(TOMARIGI_EXE).wstring().c_str(), nullptr,
+                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  const HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(1), RT_VERSION);
+  ASSERT_NE(info, nullptr);
+  const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module, info)));
+  ASSERT_NE(bytes, nullptr);
+  const std::string resource(bytes, SizeofResource(module, info));
+  FreeLibrary(module);
+
+  // The fixed part: major.minor.patch.0 for the file and the product.
+  const DWORD signature = 0xFEEF04BD;
+  const std::size_t fixedAt =
+      resource.find(std::string(reinterpret_cast<const char*>(&signature), sizeof signature));
+  ASSERT_NE(fixedAt, std::string::npos);
+  ASSERT_LE(fixedAt + sizeof(VS_FIXEDFILEINFO), resource.size());
+  VS_FIXEDFILEINFO fixed;
+  std::memcpy(&fixed, resource.data() + fixedAt, sizeof fixed);
+  const DWORD high = (TOMARIGI_VERSION_MAJOR << 16) | TOMARIGI_VERSION_MINOR;
+  const DWORD low = TOMARIGI_VERSION_PATCH << 16;
+  EXPECT_EQ(fixed.dwFileVersionMS, high);
+  EXPECT_EQ(fixed.dwFileVersionLS, low);
+  EXPECT_EQ(fixed.dwProductVersionMS, high);
+  EXPECT_EQ(fixed.dwProductVersionLS, low);
+
+  const std::u16string_view block(reinterpret_cast<const char16_t*>(resource.data()),
+                                  resource.size() / 2);
+  EXPECT_EQ(VersionString(block, u"FileVersion"), U(kVersion));
+  EXPECT_EQ(VersionString(block, u"ProductVersion"), U(kVersion));
+  EXPECT_EQ(VersionString(block, u"OriginalFilename"), u"tomarigi.exe");
 }
 
 }  // namespace
