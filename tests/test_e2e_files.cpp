@@ -2,7 +2,6 @@
 // should be: unreadable, not regular files, read-only or private, beside stale temporary
 // files, in a folder whose name is not UTF-8.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,11 +22,15 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(TOMARIGI_TEST_DATA) / "roundtrip";
-constexpr char kDefaultPosition[] = "\xEF\xBB\xBF" "50\r\n50\r\n";
+constexpr char kDefaultPosition[] =
+    "\xEF\xBB\xBF"
+    "50\r\n50\r\n";
 
 // The Windows build stands in for the command under Wine (scripts/test-windows), where pipes,
 // devices and permission bits are those of the POSIX system beneath and not Windows' own.
-bool UnderWine() { return std::getenv("TOMARIGI_WINDOWS_EXE") != nullptr; }
+bool UnderWine() {
+  return std::getenv("TOMARIGI_WINDOWS_EXE") != nullptr;
+}
 
 std::set<std::string> FolderEntries(const fs::path& folder) {
   std::set<std::string> names;
@@ -43,9 +46,9 @@ std::set<std::string> FolderEntries(const fs::path& folder) {
 struct UnreadableCase {
   const char* name;
   std::function<void(const fs::path& exchange)> make;
-  bool stays;       // the name still stands for something after the run (not a regular file)
-  bool posixOnly;   // what the case builds means something else under Wine
-  bool needsLimits; // permissions do not stop root from reading
+  bool stays;        // the name still stands for something after the run (not a regular file)
+  bool posixOnly;    // what the case builds means something else under Wine
+  bool needsLimits;  // permissions do not stop root from reading
 };
 
 const UnreadableCase kUnreadableCases[] = {
@@ -62,7 +65,9 @@ const UnreadableCase kUnreadableCases[] = {
      false, true, true},
 };
 
-void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UnreadableExchange : public testing::TestWithParam<UnreadableCase> {};
 
@@ -120,8 +125,8 @@ TEST(PositionFile, PipeOrDeviceReadsAsMissing) {
 // read-only one read-only (the answer still lands).
 TEST(Answer, KeepsPermissionBits) {
   for (const fs::perms perms :
-       {fs::perms::owner_read | fs::perms::owner_write, fs::perms::owner_read |
-            fs::perms::group_read | fs::perms::others_read}) {
+       {fs::perms::owner_read | fs::perms::owner_write,
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read}) {
     const bool readOnly = (perms & fs::perms::owner_write) == fs::perms::none;
     if (!readOnly && UnderWine()) continue;  // Windows keeps attributes, not permission bits
     SCOPED_TRACE(readOnly ? "read-only" : "private");

@@ -69,7 +69,8 @@ bool FillRandom(unsigned char (&random)[detail::kTempRandomBytes]) {
 
 // Whether path is still the name of the file open as fd (no one removed or replaced it).
 bool StillNamed(const std::string& path, int fd) {
-  struct stat named {}, open {};
+  struct stat named {};
+  struct stat open {};
   return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
@@ -189,8 +190,8 @@ FileReplacer::FileReplacer(const std::u16string& target) : target_(target) {
     unsigned char random[detail::kTempRandomBytes];
     if (!FillRandom(random)) return;
     const std::string name = folder + PathBytes(detail::TemporaryName(random));
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                          kTempCreateMode);
+    const int fd =
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kTempCreateMode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return;

@@ -2,6 +2,7 @@
 // stay open without delete sharing until they are renamed over the target, keeping the
 // replaced file's attributes, and a file is deleted only while its name still stands for it.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <ntsecapi.h>
 
 #include <cstddef>
@@ -31,7 +32,9 @@ const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
-HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE AsHandle(std::intptr_t handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
 
 FileIdentity IdentityFrom(const BY_HANDLE_FILE_INFORMATION& info) {
   return FileIdentity{info.dwVolumeSerialNumber,
@@ -94,7 +97,8 @@ bool IsOlderTemporaryName(std::u16string_view name) {
     return false;
   }
   for (const char16_t c : name.substr(3, name.size() - 7)) {
-    const bool hex = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    const bool hex =
+        (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
     if (!hex) return false;
   }
   return true;
