@@ -53,7 +53,8 @@ void TForm1::FormShow() {
   window_.SetLabelText(u"");
   OKflag = true;
   JG = std::make_unique<TJGdata>();
-  // A missing or unreadable exchange file leaves an empty store; the run goes on.
+  // A missing exchange file leaves an empty store and the run goes on; one that cannot be
+  // read is looked at again when the form closes.
   JG->OpenTempFile(ExeFolder + u"JWC_TEMP.TXT");
   JG->S_Init();
   AppMode = 1;
@@ -71,7 +72,13 @@ void TForm1::FormClose() {
   // Without a store (the form closed before it was shown, or a second time) there is nothing
   // to run and no position of a run to keep.
   if (OKflag && JG) {
-    RunGaibuProc();
+    if (JG->TempFileUnreadable()) {
+      // What was read may be part of the selection only, and the host would replace the whole
+      // selection by it: no answer instead, so that the drawing stays as it was.
+      JG->DropTempFile(ExeFolder + u"JWC_TEMP.TXT");
+    } else {
+      RunGaibuProc();
+    }
     Fmx = window_.Left();
     Fmy = window_.Top();
     SaveDatFile();

@@ -23,10 +23,25 @@ void SetArguments(int argc, const char16_t* const* argv);
 bool IsExistingFile(const std::u16string& path);
 // Deletes a file; false on any failure.
 bool DeleteFileAt(const std::u16string& path);
-// Reads a whole file into bytes; false when it cannot be opened or read.
+// Reads a whole regular file into bytes; false when it cannot be opened or read.
 bool ReadWholeFile(const std::u16string& path, std::string& bytes);
 
-// A file read from its start, piece by piece. A directory does not open.
+// Which file a name stood for: device and inode on POSIX, volume and file index on Windows.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool known = false;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The file path names now, links followed; unknown when it names none that can be looked at.
+FileIdentity IdentityOf(const std::u16string& path);
+// Deletes path only while it still names the file id (a link to it: the link); false when it
+// names another file, none, a directory, or the deletion fails.
+bool DeleteFileIfSame(const std::u16string& path, const FileIdentity& id);
+
+// A regular file read from its start, piece by piece. It is opened without waiting: a
+// directory, a pipe or a device does not open, and neither makes the command block.
 class InputFile {
  public:
   explicit InputFile(const std::u16string& path);
@@ -35,6 +50,11 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   bool IsOpen() const { return handle_ != kNoHandle; }
+  // True when the name stands for nothing at all (or is empty), as against something that
+  // cannot be read.
+  bool IsMissing() const { return missing_; }
+  // The file the name stood for when it was opened, also when it could not be opened.
+  const FileIdentity& Identity() const { return identity_; }
   // Fills at most n bytes; returns how many, 0 at the end, -1 on failure.
   std::ptrdiff_t Read(char* into, std::size_t n);
   // The file's size when it was opened; 0 when unknown.
@@ -44,11 +64,23 @@ class InputFile {
   static constexpr std::intptr_t kNoHandle = -1;
   std::intptr_t handle_ = kNoHandle;  // a file descriptor or a HANDLE
   std::uint64_t size_ = 0;
+  FileIdentity identity_;
+  bool missing_ = false;
 };
+
+// For tests: from now on every InputFile read fails once `bytes` more bytes have been read;
+// nullopt ends the fault.
+void InjectReadFault(std::optional<std::uint64_t> bytes);
 
 // Writes a file through a temporary file in the same folder that is renamed over the target
 // only on Commit, so the target never holds a partial answer. The destructor removes the
-// temporary file when Commit was not reached or failed.
+// temporary file when Commit was not reached or failed. The new file keeps the permission bits
+// (POSIX) or the attributes (Windows) of the file it replaces.
+//
+// Temporary names hold a random part from the system and are created exclusively. A writer
+// keeps its temporary file locked (POSIX) or open without delete sharing (Windows) until it
+// ends; each new writer removes the temporary files of the folder that no writer holds any
+// more, left by runs that were killed.
 class FileReplacer {
  public:
   explicit FileReplacer(const std::u16string& target);
@@ -59,12 +91,16 @@ class FileReplacer {
   bool IsOpen() const { return handle_ != kNoHandle; }
   bool Write(std::string_view bytes);
   bool Commit();
+  // The temporary file's full name while it exists (for tests).
+  const std::u16string& TemporaryName() const { return temp_; }
 
  private:
   static constexpr std::intptr_t kNoHandle = -1;
   std::u16string target_;
   std::u16string temp_;
   std::intptr_t handle_ = kNoHandle;  // a file descriptor or a HANDLE
+  std::intptr_t lock_ = kNoHandle;    // POSIX: a second descriptor that holds the lock
+  std::uint32_t keep_ = 0;            // the permission bits or attributes to give the new file
   bool failed_ = false;
 };
 

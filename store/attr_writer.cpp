@@ -147,7 +147,8 @@ void TJGdata::HandOnHeld() {
 
 // The whole answer is written to a temporary file beside fn and renamed over it only when
 // every byte is out, so the host never applies a partial answer. On failure neither the
-// temporary file nor an old fn is left behind.
+// temporary file nor the exchange file this run read is left behind; a file another run has
+// put there since stays.
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
   bool saved = false;
   {
@@ -171,7 +172,7 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
       saved = out.Finish() && file->Commit();
     }
   }  // the replacer removes its temporary file unless the commit succeeded
-  if (!saved && FileFound(fn)) RemoveFile(fn);
+  if (!saved) DropTempFile(fn);
   return saved;
 }
 

@@ -47,8 +47,16 @@ class TJGdata {
   static int32_t GetColorDisp(int32_t col);
 
   // ---- Reader -----------------------------------------------------------------------------
-  // Reads the exchange file into the store; a missing or unreadable file reads nothing.
+  // Reads the exchange file into the store; false when it read nothing. A missing file is the
+  // empty selection; a file that cannot be read to its end (not a regular file, no permission,
+  // a read error) reads nothing either and marks the input unreadable.
   bool OpenTempFile(const std::u16string& fn);
+  // Whether the last OpenTempFile found a file it could not read. Half a selection must not
+  // be answered as the whole of it: such a run gives no answer at all (DropTempFile).
+  bool TempFileUnreadable() const { return tempUnreadable_; }
+  // Deletes fn while it is still the file OpenTempFile looked at (not one another run has put
+  // there since), so that the host finds no answer and leaves the drawing as it was.
+  void DropTempFile(const std::u16string& fn);
   // OpenTempFile's work once the file is open: every line of lines, in order. expectedBytes (0
   // when unknown) sizes the arrays. False when the bytes could not all be read.
   bool ReadTempLines(platform::TextLineReader& lines, std::uint64_t expectedBytes);
@@ -63,7 +71,7 @@ class TJGdata {
   // A numeric record: the keyword, then the values in the real format separated by blanks,
   // written straight into the buffer.
   void SendReals(std::string_view keyword, std::initializer_list<double> values);
-  // Writes the buffer over fn ("hq" when empty); on failure leaves no file of that name.
+  // Writes the buffer over fn ("hq" when empty); on failure drops fn as DropTempFile does.
   bool SaveTempFile(const std::u16string& fn);
   // Starts fn's answer before the buffer is filled: from then on, whenever the buffer holds a
   // few megabytes, its lines go on to the answer's temporary file, and SaveTempFile(fn)
@@ -316,6 +324,11 @@ class TJGdata {
   static constexpr std::size_t kHandOnBytes = std::size_t{4} << 20;
   std::u16string answerName_;
   std::unique_ptr<platform::FileReplacer> answerFile_;  // while BeginAnswer's file is open
+  // The exchange file OpenTempFile looked at: its name, which file it was, and whether it
+  // could not be read.
+  std::u16string tempName_;
+  platform::FileIdentity tempIdentity_;
+  bool tempUnreadable_ = false;
 };
 
 // The default font "<ＭＳ ゴシック>".

@@ -781,16 +781,23 @@ void Dispatch(TJGdata& jg, const Words& words) {
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
-  if (!FileFound(fn)) return false;
   platform::InputFile file(fn);
+  tempName_ = fn;
+  tempIdentity_ = file.Identity();
+  tempUnreadable_ = !file.IsMissing() && !file.IsOpen();
   if (!file.IsOpen()) return false;
   platform::TextLineReader lines(
       [&file](char* into, std::size_t n) { return file.Read(into, n); });
-  if (!ReadTempLines(lines, file.Size())) {  // a file that cannot be read to its end reads as unreadable
+  if (!ReadTempLines(lines, file.Size())) {
     DataInit();
+    tempUnreadable_ = true;
     return false;
   }
   return true;
+}
+
+void TJGdata::DropTempFile(const std::u16string& fn) {
+  if (fn == tempName_) platform::DeleteFileIfSame(fn, tempIdentity_);
 }
 
 bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expectedBytes) {

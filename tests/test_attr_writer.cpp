@@ -470,6 +470,7 @@ TEST_F(Save, BegunAnswerStopsAndMismatches) {
   }
   {
     TJGdata jg;
+    jg.OpenTempFile(Target());  // the answer above, read as this run's input
     jg.BeginAnswer((dir_.Path() / "OTHER.TXT").u16string());
     fill(jg);
     EXPECT_FALSE(jg.SaveTempFile(Target()));
@@ -513,25 +514,45 @@ TEST_F(Save, MissingFolderLeavesNoFile) {
 }
 
 #ifndef _WIN32
-// A write that fails half-way (here: the file size limit) leaves neither the temporary file
-// nor the old answer, which the host would otherwise apply.
-TEST_F(Save, FailedWriteLeavesNeitherTemporaryNorOldTarget) {
-  test::WriteBytes(dir_.Path() / "JWC_TEMP.TXT", "hd\r\n0 0 1 0\r\n");
-  for (int k = 0; k < 200000; ++k) jg_.SendMem(u"0 0 100 100");
-  const std::u16string target = Target();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    struct rlimit limit = {4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, SIG_IGN);
-    _exit(jg_.SaveTempFile(target) ? 1 : 0);
+// A write that fails half-way (here: the file size limit) leaves no temporary file, and removes
+// the exchange file this run read, whose old content the host would otherwise apply; a file
+// that another run has put in its place since stays.
+TEST_F(Save, FailedWriteRemovesOnlyTheFileThisRunRead) {
+  struct Case {
+    const char* name;
+    bool replacedSince;
+  };
+  for (const Case c : {Case{"file_read_is_removed", false}, Case{"newer_file_stays", true}}) {
+    SCOPED_TRACE(c.name);
+    const std::u16string target = Target();
+    test::WriteBytes(dir_.Path() / "JWC_TEMP.TXT", "hd\r\n0 0 1 0\r\n");
+    TJGdata jg;
+    jg.OpenTempFile(target);
+    ASSERT_EQ(jg.EntLineN, 1);
+    if (c.replacedSince) {
+      test::WriteBytes(dir_.Path() / "other", "hd\r\n");
+      std::filesystem::rename(dir_.Path() / "other", dir_.Path() / "JWC_TEMP.TXT");
+    }
+    for (int k = 0; k < 200000; ++k) jg.SendMem(u"0 0 100 100");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      struct rlimit limit = {4096, 4096};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      std::signal(SIGXFSZ, SIG_IGN);
+      _exit(jg.SaveTempFile(target) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
+    if (c.replacedSince) {
+      EXPECT_EQ(FolderEntries(), std::vector<std::string>{"JWC_TEMP.TXT"});
+      EXPECT_EQ(Saved(), "hd\r\n");
+    } else {
+      EXPECT_TRUE(FolderEntries().empty());
+    }
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
-  EXPECT_TRUE(FolderEntries().empty());
 }
 #endif
 

@@ -207,8 +207,8 @@ TEST(CommandFolder, LinkResolvedToRealFolder) {
   EXPECT_EQ(FolderEntries(linkFolder), std::set<std::string>{"tomarigi"});
 }
 
-// An exchange file that cannot be replaced (here a folder of that name) reads as an empty
-// selection, and the failed save leaves no temporary file; nothing is printed.
+// A folder in place of the exchange file is no input that can be read: there is no answer, the
+// folder stays, and no temporary file is left; nothing is printed.
 TEST(CommandFolder, FailedSaveLeavesNoTemporaryFile) {
   ScratchDir dir;
   const fs::path exe = InstallCommand(dir.Path());

@@ -306,6 +306,41 @@ TEST(FormClose, Button1RunsAndSavesPosition) {
   EXPECT_EQ(ReadBytes(dir.Path() / "JWC_TEMP.TXT"), "hd\r\nlg0\r\nly0\r\n");
 }
 
+// An exchange file that cannot be read to its end gives no answer: the run does not happen, the
+// file is removed so that the host finds no answer and leaves the drawing as it was, and the
+// window position is kept as after any run. A folder in its place stays.
+TEST(FormClose, UnreadableInputGivesNoAnswerButKeepsPosition) {
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "folder" : "read error part-way");
+    ScratchDir dir;
+    WiredForm wired(dir.Path());
+    const fs::path exchange = dir.Path() / "JWC_TEMP.TXT";
+    if (folder) {
+      fs::create_directory(exchange);
+    } else {
+      std::string bytes = "hp1 0 0\r\n";
+      for (int i = 0; i < 50000; ++i) bytes += std::to_string(i) + " 0 " + std::to_string(i) + " 1\r\n";
+      WriteBytes(exchange, bytes);
+      platform::InjectReadFault(bytes.size() / 2);
+    }
+    wired.form.JG = std::make_unique<TJGdata>();
+    wired.form.JG->OpenTempFile(ExeFolder + u"JWC_TEMP.TXT");
+    platform::InjectReadFault(std::nullopt);
+    wired.form.JG->S_Init();
+    wired.window.SetLeft(130);
+    wired.window.SetTop(-4);
+
+    wired.form.Button1Click();
+
+    EXPECT_EQ(wired.form.JG, nullptr);
+    EXPECT_EQ(ReadBytes(dir.Path() / "tomarigi.dat"), std::string(kBom) + "130\r\n-4\r\n");
+    EXPECT_EQ(fs::exists(exchange), folder);
+    EXPECT_EQ(fs::is_directory(exchange), folder);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()),
+              folder ? 2 : 1);
+  }
+}
+
 TEST(FormClose, Button2FreesStoreWithoutRunOrSave) {
   ScratchDir dir;
   WiredForm wired(dir.Path());

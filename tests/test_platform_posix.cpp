@@ -1,16 +1,21 @@
 // The POSIX platform layer: replacing writes, file queries, the process and the stop signals.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/posix/posix_paths.hpp"
 #include "support/test_support.hpp"
 
 namespace tomarigi::platform {
@@ -131,6 +136,231 @@ TEST(FileReplacer, JapaneseNames) {
   ASSERT_TRUE(file.Commit());
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{name});
   EXPECT_TRUE(IsExistingFile(path));
+}
+
+// The answer takes over the permission bits of the file it replaces: a private file stays
+// private, a read-only one read-only.
+TEST(FileReplacer, KeepsPermissionBitsOfReplacedFile) {
+  for (const mode_t mode : {mode_t{0600}, mode_t{0444}, mode_t{0640}, mode_t{0755}, mode_t{0}}) {
+    SCOPED_TRACE(mode);
+    test::ScratchDir dir;
+    const fs::path target = dir.Path() / "JWC_TEMP.TXT";
+    test::WriteBytes(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    FileReplacer file(PathOf(target));
+    ASSERT_TRUE(file.Write("hd\r\n"));
+    ASSERT_TRUE(file.Commit());
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+    fs::permissions(target, fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(test::ReadBytes(target), "hd\r\n");
+  }
+}
+
+// While it is written, the temporary file is its owner's alone and has a name no one can
+// foresee: a random part from the system, different for every file.
+TEST(FileReplacer, TemporaryNamesAreRandomAndPrivate) {
+  test::ScratchDir dir;
+  const fs::path target = dir.Path() / "JWC_TEMP.TXT";
+  FileReplacer first(PathOf(target));
+  FileReplacer second(PathOf(target));
+  ASSERT_TRUE(first.IsOpen());
+  ASSERT_TRUE(second.IsOpen());
+  const std::string pattern = "^\\.tomarigi-[0-9a-f]{32}\\.tmp$";
+  for (const FileReplacer* file : {&first, &second}) {
+    const fs::path temp = test::Utf8(file->TemporaryName());
+    EXPECT_EQ(temp.parent_path(), dir.Path());
+    EXPECT_THAT(temp.filename().string(), testing::MatchesRegex(pattern));
+    struct stat info {};
+    ASSERT_EQ(::stat(temp.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0077, 0u);
+  }
+  EXPECT_NE(first.TemporaryName(), second.TemporaryName());
+  EXPECT_EQ(test::Utf8(first.TemporaryName()).find(std::to_string(::getpid())), std::string::npos);
+}
+
+// A new writer removes the temporary files that runs killed before them left behind, and
+// never the file of a writer still going (held by a lock), nor anything else.
+TEST(FileReplacer, RemovesOnlyTemporaryFilesNoOneHolds) {
+  test::ScratchDir dir;
+  const fs::path target = dir.Path() / "JWC_TEMP.TXT";
+  const std::vector<std::string> stale = {".tomarigi-0123456789abcdef0123456789abcdef.tmp",
+                                          ".tomarigi-4242-0.tmp", ".tomarigi-4242-17.tmp"};
+  const std::vector<std::string> others = {"notes.tmp", ".tomarigi-x.tmp", "tomarigi-1.tmp",
+                                           ".tomarigi-1.tmp.old"};
+  for (const auto& name : stale) test::WriteBytes(dir.Path() / name, "stale answer");
+  for (const auto& name : others) test::WriteBytes(dir.Path() / name, "someone's");
+  fs::create_directory(dir.Path() / ".tomarigi-abc.tmp");
+  // A writer of another run that is still going: it holds a lock on its file.
+  const fs::path held = dir.Path() / ".tomarigi-feed.tmp";
+  test::WriteBytes(held, "being written");
+  const int heldFd = ::open(held.c_str(), O_RDONLY);
+  ASSERT_GE(heldFd, 0);
+  ASSERT_EQ(::flock(heldFd, LOCK_EX | LOCK_NB), 0);
+  // And a writer of this run, opened first.
+  FileReplacer running(PathOf(dir.Path() / "tomarigi.dat"));
+  ASSERT_TRUE(running.IsOpen());
+
+  {
+    FileReplacer file(PathOf(target));
+    ASSERT_TRUE(file.Write("hd\r\n"));
+    ASSERT_TRUE(file.Commit());
+  }
+
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir.Path() / name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(fs::exists(dir.Path() / name)) << name;
+  EXPECT_TRUE(fs::is_directory(dir.Path() / ".tomarigi-abc.tmp"));
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(fs::exists(test::Utf8(running.TemporaryName())));
+  EXPECT_TRUE(running.Commit());
+  EXPECT_EQ(test::ReadBytes(target), "hd\r\n");
+  ::close(heldFd);
+}
+
+// Files with the names the older writers used, planted in numbers, make no save fail.
+TEST(FileReplacer, PlantedOldNamesDoNotStopTheSave) {
+  test::ScratchDir dir;
+  for (int k = 0; k < 300; ++k) {
+    test::WriteBytes(dir.Path() / (".tomarigi-" + std::to_string(::getpid()) + "-" +
+                                   std::to_string(k) + ".tmp"),
+                     "planted");
+  }
+  FileReplacer file(PathOf(dir.Path() / "JWC_TEMP.TXT"));
+  ASSERT_TRUE(file.Write("hd\r\n"));
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"JWC_TEMP.TXT"});
+}
+
+// Only regular files are opened; nothing makes the open wait. Only a name that stands for
+// nothing is missing; what cannot be opened still tells which file it is where it can.
+TEST(InputFile, OnlyRegularFilesOpen) {
+  test::ScratchDir dir;
+  const fs::path d = dir.Path();
+  test::WriteBytes(d / "file", "x");
+  fs::create_directory(d / "folder");
+  ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", d / "to-device");
+  fs::create_symlink(d / "file", d / "to-file");
+  fs::create_symlink(d / "gone", d / "dangling");
+  fs::create_symlink(d / "loop", d / "loop");
+  test::WriteBytes(d / "private", "x");
+  fs::permissions(d / "private", fs::perms::none);
+  const bool root = ::geteuid() == 0;  // reads whatever the permissions say
+  struct Case {
+    std::string name;
+    bool open;
+    bool missing;
+    bool identified;
+  };
+  const std::vector<Case> cases = {
+      {"file", true, false, true},       {"to-file", true, false, true},
+      {"missing", false, true, false},   {"dangling", false, true, false},
+      {"folder", false, false, true},    {"fifo", false, false, true},
+      {"to-device", false, false, true}, {"loop", false, false, false},
+      {"private", root, false, true},
+  };
+  for (const Case& c : cases) {
+    InputFile file(PathOf(d / c.name));
+    EXPECT_EQ(file.IsOpen(), c.open) << c.name;
+    EXPECT_EQ(file.IsMissing(), c.missing) << c.name;
+    EXPECT_EQ(file.Identity().known, c.identified) << c.name;
+    if (c.identified) {
+      EXPECT_EQ(file.Identity(), IdentityOf(PathOf(d / c.name))) << c.name;
+    }
+  }
+  InputFile noName(u"");
+  EXPECT_TRUE(noName.IsMissing());
+  EXPECT_FALSE(noName.IsOpen());
+  // A pipe or a device behind the position file's name reads as unreadable, at once.
+  std::string bytes;
+  EXPECT_FALSE(ReadWholeFile(PathOf(d / "fifo"), bytes));
+  EXPECT_FALSE(ReadWholeFile(PathOf(d / "to-device"), bytes));
+}
+
+// An injected fault: the reads give the bytes up to it, then fail.
+TEST(InputFile, InjectedReadFault) {
+  test::ScratchDir dir;
+  test::WriteBytes(dir.Path() / "f", std::string(100, 'a'));
+  InputFile file(PathOf(dir.Path() / "f"));
+  ASSERT_TRUE(file.IsOpen());
+  InjectReadFault(30);
+  char buffer[64];
+  EXPECT_EQ(file.Read(buffer, 20), 20);
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 10);
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), -1);
+  InjectReadFault(std::nullopt);
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 64);
+}
+
+// A file is deleted only while its name still stands for the file that was looked at; a link
+// to it is deleted as the link.
+TEST(FileQueries, DeleteFileIfSame) {
+  test::ScratchDir dir;
+  const fs::path d = dir.Path();
+  test::WriteBytes(d / "read", "x");
+  const FileIdentity read = IdentityOf(PathOf(d / "read"));
+  ASSERT_TRUE(read.known);
+  test::WriteBytes(d / "newer", "y");
+  fs::rename(d / "newer", d / "read");
+  EXPECT_FALSE(DeleteFileIfSame(PathOf(d / "read"), read));
+  EXPECT_EQ(test::ReadBytes(d / "read"), "y");
+
+  const FileIdentity now = IdentityOf(PathOf(d / "read"));
+  fs::create_symlink(d / "read", d / "link");
+  EXPECT_TRUE(DeleteFileIfSame(PathOf(d / "link"), now));
+  EXPECT_FALSE(fs::is_symlink(d / "link"));
+  EXPECT_TRUE(fs::exists(d / "read"));
+  fs::permissions(d / "read", fs::perms::owner_read);
+  EXPECT_TRUE(DeleteFileIfSame(PathOf(d / "read"), now));
+  EXPECT_FALSE(fs::exists(d / "read"));
+  EXPECT_FALSE(DeleteFileIfSame(PathOf(d / "read"), now));
+
+  fs::create_directory(d / "folder");
+  EXPECT_FALSE(DeleteFileIfSame(PathOf(d / "folder"), IdentityOf(PathOf(d / "folder"))));
+  EXPECT_TRUE(fs::is_directory(d / "folder"));
+  EXPECT_FALSE(DeleteFileIfSame(PathOf(d / "missing"), FileIdentity{}));
+}
+
+// File names are bytes: any bytes come back from their text unchanged, and valid UTF-8 reads
+// as the characters it encodes.
+TEST(Paths, BytesSurviveAsText) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string text;
+  };
+  const std::vector<Case> cases = {
+      {"ascii", "/tmp/a b", u"/tmp/a b"},
+      {"utf8", "/\xE6\x97\xA5\xE6\x9C\xAC/\xF0\x9F\x98\x80", u"/\u65E5\u672C/\U0001F600"},
+      {"cp932", "/\x93\xFA\x96\x7B/x", u"/\xDC93\xDCFA\xDC96\x7B/x"},
+      {"lone_continuation", "a\x80z", u"a\xDC80z"},
+      {"truncated_sequence", "\xE6\x97", u"\xDCE6\xDC97"},
+      {"overlong_slash", "\xC0\xAF", u"\xDCC0\xDCAF"},
+      {"encoded_surrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+      {"beyond_unicode", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+      {"escape_then_valid", "\xFF\xC3\xA9", u"\xDCFF\u00E9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PathText(c.bytes), c.text) << c.name;
+    EXPECT_EQ(PathBytes(PathText(c.bytes)), c.bytes) << c.name;
+  }
+}
+
+// A folder whose name is not UTF-8 is written to and read from under its own bytes.
+TEST(Paths, FolderNamedInAnotherEncoding) {
+  test::ScratchDir dir;
+  const fs::path folder = dir.Path() / std::string("\x93\xFA\x96\x7B");
+  fs::create_directory(folder);
+  const std::u16string target = PathText((folder / "JWC_TEMP.TXT").string());
+  FileReplacer file(target);
+  ASSERT_TRUE(file.Write("hd\r\n"));
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"JWC_TEMP.TXT"});
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(target, bytes));
+  EXPECT_EQ(bytes, "hd\r\n");
+  EXPECT_TRUE(IsExistingFile(target));
 }
 
 TEST(FileQueries, IsExistingFile) {

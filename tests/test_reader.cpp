@@ -2,12 +2,15 @@
 // records leave for later ones, and loading files in every encoding.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/platform.hpp"
 #include "store/jgdata.hpp"
 #include "support/test_support.hpp"
 
@@ -746,18 +749,60 @@ TEST(Reader, Utf8WithoutMarkLeavesMojiCodeFalse) {
   EXPECT_EQ(jg.EntLineN, 1);
 }
 
-TEST(Reader, MissingFileReadsNothing) {
+// Only a missing file is the empty selection; anything else that cannot be read to its end
+// reads nothing either (not even the records before a failed read) and is marked unreadable.
+struct UnreadCase {
+  const char* name;
+  enum Kind { kMissing, kEmptyName, kFolder, kFaultAtStart, kFaultPartWay } kind;
+  bool unreadable;
+};
+
+class Unread : public testing::TestWithParam<UnreadCase> {};
+
+TEST_P(Unread, ReadsNothing) {
+  const UnreadCase& c = GetParam();
   test::ScratchDir dir;
+  const auto path = dir.Path() / "JWC_TEMP.TXT";
+  std::u16string name = U(path.string());
+  std::string bytes;
+  for (int i = 0; i < 40000; ++i) bytes += "lc3\r\n" + std::to_string(i) + " 0 1 1\r\n";
+  switch (c.kind) {
+    case UnreadCase::kMissing: break;
+    case UnreadCase::kEmptyName: name.clear(); break;
+    case UnreadCase::kFolder: std::filesystem::create_directory(path); break;
+    case UnreadCase::kFaultAtStart: test::WriteBytes(path, bytes); platform::InjectReadFault(0); break;
+    case UnreadCase::kFaultPartWay:
+      test::WriteBytes(path, "\xEF\xBB\xBF" + bytes);
+      platform::InjectReadFault(bytes.size() / 2);
+      break;
+  }
   const std::string fresh = Describe(TJGdata());
   TJGdata jg;
   jg.MojiCode = true;
-  jg.OpenTempFile(U((dir.Path() / "JWC_TEMP.TXT").string()));
+  const bool read = jg.OpenTempFile(name);
+  platform::InjectReadFault(std::nullopt);
+  EXPECT_FALSE(read);
   EXPECT_FALSE(jg.MojiCode);
   EXPECT_EQ(Describe(jg), fresh);
-  jg.OpenTempFile(u"");
-  jg.OpenTempFile(U(dir.Path().string()));
-  EXPECT_EQ(Describe(jg), fresh);
+  EXPECT_EQ(jg.EntN, 0);
+  EXPECT_EQ(jg.TempFileUnreadable(), c.unreadable);
+  // The same file read without a fault is read whole, and is not unreadable.
+  if (c.kind == UnreadCase::kFaultPartWay) {
+    ASSERT_TRUE(jg.OpenTempFile(name));
+    EXPECT_EQ(jg.EntLineN, 40000);
+    EXPECT_FALSE(jg.TempFileUnreadable());
+  }
 }
+
+const UnreadCase kUnreadCases[] = {
+    {"missing", UnreadCase::kMissing, false},
+    {"empty_name", UnreadCase::kEmptyName, false},
+    {"folder", UnreadCase::kFolder, true},
+    {"read_error_at_start", UnreadCase::kFaultAtStart, true},
+    {"read_error_part_way", UnreadCase::kFaultPartWay, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reader, Unread, testing::ValuesIn(kUnreadCases), CaseName());
 
 TEST(Reader, EmptyFileReadsNothing) {
   test::ScratchDir dir;

@@ -356,6 +356,10 @@ TEST(Win32CodePage, EncodesCp932WithoutBestFit) {
 
 // --- Files ----------------------------------------------------------------------------------
 
+const wchar_t* Wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
 std::u16string PathText(const fs::path& path) {
   const std::wstring wide = path.wstring();
   return std::u16string(reinterpret_cast<const char16_t*>(wide.c_str()), wide.size());
@@ -380,6 +384,97 @@ TEST(Win32Files, ReplacerCommitsWholeFileOrNothing) {
   }
   EXPECT_EQ(ReadBytes(target), "hd\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// The answer keeps the attributes of the file it replaces; a read-only file is replaced too.
+TEST(Win32Files, ReplacerKeepsAttributes) {
+  for (const DWORD attributes : {DWORD{FILE_ATTRIBUTE_READONLY}, DWORD{FILE_ATTRIBUTE_HIDDEN},
+                                 DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN}}) {
+    SCOPED_TRACE(attributes);
+    ScratchDir dir;
+    const fs::path target = dir.Path() / "JWC_TEMP.TXT";
+    WriteBytes(target, "old");
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), attributes));
+    {
+      FileReplacer replacer(PathText(target));
+      ASSERT_TRUE(replacer.Write("hd\r\n"));
+      ASSERT_TRUE(replacer.Commit());
+    }
+    EXPECT_EQ(ReadBytes(target), "hd\r\n");
+    const DWORD now = GetFileAttributesW(target.c_str());
+    EXPECT_EQ(now & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), attributes);
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+  }
+}
+
+// Temporary names hold a random part; a writer still going keeps its file from the cleanup of
+// another, while the files left by earlier runs, in the older form too, go.
+TEST(Win32Files, TemporaryFilesRandomAndStaleOnesRemoved) {
+  ScratchDir dir;
+  const fs::path target = dir.Path() / "JWC_TEMP.TXT";
+  const std::vector<std::string> stale = {".tomarigi-0123456789abcdef0123456789abcdef.tmp",
+                                          ".tomarigi-4242-0.tmp", "tmg1A2B.tmp", "tmgF.tmp"};
+  const std::vector<std::string> others = {"notes.tmp", "tmgXYZ.tmp", ".tomarigi-x.tmp"};
+  for (const auto& name : stale) WriteBytes(dir.Path() / name, "stale");
+  for (const auto& name : others) WriteBytes(dir.Path() / name, "someone's");
+  FileReplacer running(PathText(dir.Path() / "tomarigi.dat"));
+  ASSERT_TRUE(running.IsOpen());
+  const std::u16string runningName = running.TemporaryName();
+  {
+    FileReplacer replacer(PathText(target));
+    ASSERT_TRUE(replacer.IsOpen());
+    EXPECT_NE(replacer.TemporaryName(), runningName);
+    const std::u16string name = replacer.TemporaryName();
+    const std::u16string file = name.substr(name.find_last_of(u"\\/") + 1);
+    EXPECT_EQ(file.size(), 10u + 32u + 4u);
+    EXPECT_EQ(file.substr(0, 10), u".tomarigi-");
+    ASSERT_TRUE(replacer.Write("hd\r\n"));
+    ASSERT_TRUE(replacer.Commit());
+  }
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir.Path() / name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(fs::exists(dir.Path() / name)) << name;
+  EXPECT_TRUE(fs::exists(fs::path(std::wstring(Wide(runningName)))));
+  EXPECT_TRUE(running.Commit());
+  EXPECT_EQ(ReadBytes(target), "hd\r\n");
+}
+
+// Only a disk file opens; a name that stands for nothing is missing, a folder is not.
+TEST(Win32Files, InputFileKinds) {
+  ScratchDir dir;
+  WriteBytes(dir.Path() / "file", "x");
+  fs::create_directory(dir.Path() / "folder");
+  InputFile file(PathText(dir.Path() / "file"));
+  EXPECT_TRUE(file.IsOpen());
+  EXPECT_TRUE(file.Identity().known);
+  EXPECT_EQ(file.Identity(), IdentityOf(PathText(dir.Path() / "file")));
+  InputFile folder(PathText(dir.Path() / "folder"));
+  EXPECT_FALSE(folder.IsOpen());
+  EXPECT_FALSE(folder.IsMissing());
+  InputFile missing(PathText(dir.Path() / "missing"));
+  EXPECT_FALSE(missing.IsOpen());
+  EXPECT_TRUE(missing.IsMissing());
+  InputFile inMissingFolder(PathText(dir.Path() / "none" / "file"));
+  EXPECT_TRUE(inMissingFolder.IsMissing());
+}
+
+// A file is deleted only while its name stands for the file looked at, read-only or not.
+TEST(Win32Files, DeleteFileIfSame) {
+  ScratchDir dir;
+  const fs::path read = dir.Path() / "JWC_TEMP.TXT";
+  WriteBytes(read, "x");
+  const FileIdentity first = IdentityOf(PathText(read));
+  ASSERT_TRUE(first.known);
+  WriteBytes(dir.Path() / "newer", "y");
+  ASSERT_TRUE(MoveFileExW((dir.Path() / "newer").c_str(), read.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(DeleteFileIfSame(PathText(read), first));
+  EXPECT_EQ(ReadBytes(read), "y");
+  const FileIdentity now = IdentityOf(PathText(read));
+  EXPECT_NE(now, first);
+  ASSERT_TRUE(SetFileAttributesW(read.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(DeleteFileIfSame(PathText(read), now));
+  EXPECT_FALSE(fs::exists(read));
+  EXPECT_FALSE(DeleteFileIfSame(PathText(read), now));
 }
 
 TEST(Win32Files, ExistenceReadAndDelete) {

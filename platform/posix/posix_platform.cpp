@@ -1,5 +1,5 @@
-// The POSIX side of the platform layer: paths as UTF-8 bytes, files through file descriptors,
-// the ANSI code page through the C library's iconv, and SIGINT/SIGTERM standing in for Escape.
+// The POSIX side of the platform layer: the process, large blocks of memory, the ANSI code page
+// through the C library's iconv, and SIGINT/SIGTERM standing in for Escape. Files: posix_files.cpp.
 #include <fcntl.h>
 #include <iconv.h>
 #include <signal.h>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/posix/posix_paths.hpp"
 #include "platform/text_codec.hpp"
 
 namespace tomarigi::platform {
@@ -32,20 +33,6 @@ constexpr const char* kDefaultCodePage = "CP932";
 constexpr const char* kCodePageVariable = "TOMARIGI_CODEPAGE";
 constexpr const char* kUtf16Native =
     std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-// Attempts at a fresh temporary name before FileReplacer gives up.
-constexpr int kTempNameAttempts = 100;
-
-std::string PathBytes(std::u16string_view path) {
-  std::string out;
-  Utf16ToUtf8(path, out);
-  return out;
-}
-
-std::u16string PathText(std::string_view bytes) {
-  std::u16string out;
-  Utf8ToUtf16(bytes, out);
-  return out;
-}
 
 // --- ANSI code page -------------------------------------------------------------------------
 
@@ -213,23 +200,6 @@ extern "C" void OnStopSignal(int signalNumber) {
   escapeSignalled = 1;
 }
 
-// Writes all of bytes to fd, going on after partial writes and interruptions.
-bool WriteAll(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, p, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) return false;
-    p += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 }  // namespace
 
 // --- Process --------------------------------------------------------------------------------
@@ -249,19 +219,7 @@ std::u16string ExecutablePath() {
 
 char16_t PathSeparator() { return u'/'; }
 
-// --- Files ----------------------------------------------------------------------------------
-
-bool IsExistingFile(const std::u16string& path) {
-  if (path.empty()) return false;
-  struct stat info {};
-  if (::stat(PathBytes(path).c_str(), &info) != 0) return false;  // follows links
-  return !S_ISDIR(info.st_mode);
-}
-
-bool DeleteFileAt(const std::u16string& path) {
-  if (path.empty()) return false;
-  return ::unlink(PathBytes(path).c_str()) == 0;
-}
+// --- Memory ---------------------------------------------------------------------------------
 
 void* AllocateLarge(std::size_t bytes) {
   // Aligned to the huge-page size so that the kernel can back the block with huge pages.
@@ -273,77 +231,6 @@ void* AllocateLarge(std::size_t bytes) {
 }
 
 void FreeLarge(void* memory, std::size_t) { std::free(memory); }
-
-InputFile::InputFile(const std::u16string& path) {
-  if (path.empty()) return;
-  const int fd = ::open(PathBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return;
-  }
-  handle_ = fd;
-  if (S_ISREG(info.st_mode) && info.st_size > 0) size_ = static_cast<std::uint64_t>(info.st_size);
-}
-
-InputFile::~InputFile() {
-  if (handle_ != kNoHandle) ::close(static_cast<int>(handle_));
-}
-
-std::ptrdiff_t InputFile::Read(char* into, std::size_t n) {
-  if (handle_ == kNoHandle) return -1;
-  for (;;) {
-    const ssize_t got = ::read(static_cast<int>(handle_), into, n);
-    if (got >= 0) return got;
-    if (errno != EINTR) return -1;
-  }
-}
-
-FileReplacer::FileReplacer(const std::u16string& target) : target_(target) {
-  if (target.empty()) return;
-  const std::string targetBytes = PathBytes(target);
-  const std::size_t slash = targetBytes.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : targetBytes.substr(0, slash + 1);
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    const std::string name = folder + ".tomarigi-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter++) + ".tmp";
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      handle_ = fd;
-      temp_ = PathText(name);
-      return;
-    }
-    if (errno != EEXIST) return;
-  }
-}
-
-FileReplacer::~FileReplacer() {
-  if (handle_ != kNoHandle) ::close(static_cast<int>(handle_));
-  if (!temp_.empty()) ::unlink(PathBytes(temp_).c_str());
-}
-
-bool FileReplacer::Write(std::string_view bytes) {
-  if (handle_ == kNoHandle || failed_) return false;
-  if (!WriteAll(static_cast<int>(handle_), bytes)) failed_ = true;
-  return !failed_;
-}
-
-bool FileReplacer::Commit() {
-  if (handle_ == kNoHandle) return false;
-  const int fd = static_cast<int>(handle_);
-  handle_ = kNoHandle;
-  // A failed close may mean lost data: the target is not replaced then.
-  if (::close(fd) != 0) failed_ = true;
-  if (failed_) return false;  // the destructor removes the temporary file
-  if (::rename(PathBytes(temp_).c_str(), PathBytes(target_).c_str()) != 0) {
-    failed_ = true;
-    return false;
-  }
-  temp_.clear();
-  return true;
-}
 
 // --- ANSI code page -------------------------------------------------------------------------
 

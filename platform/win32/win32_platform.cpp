@@ -1,5 +1,5 @@
-// The Win32 side of the platform layer: the module's path, files through the wide file API,
-// the system ANSI code page (CP_ACP) and the Escape key through GetAsyncKeyState.
+// The Win32 side of the platform layer: the module's path, the system ANSI code page (CP_ACP)
+// and the Escape key through GetAsyncKeyState. Files: win32_files.cpp.
 #include <windows.h>
 
 #include <string>
@@ -15,13 +15,6 @@ constexpr char16_t kReplacement = 0xFFFD;
 constexpr char kUnmappable = '?';
 // Longest path the module name is allowed to grow to (the extended-length limit).
 constexpr DWORD kLongestPath = 32768;
-// ReadFile and WriteFile take 32-bit counts; bigger files go in pieces of this size.
-constexpr DWORD kIoPiece = 1u << 30;
-
-// wchar_t is a 16-bit UTF-16 unit on Windows, so the two text types share their layout.
-const wchar_t* Wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 // Windows gives code page 932 five single bytes outside the standard table for compatibility:
 // 0x80 as U+0080 and 0xA0, 0xFD to 0xFF as U+F8F0 to U+F8F3 (not every version decodes them).
@@ -56,16 +49,6 @@ bool EncodeOne(char16_t unit, std::string& out) {
   return true;
 }
 
-bool WriteAll(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD piece = bytes.size() < kIoPiece ? static_cast<DWORD>(bytes.size()) : kIoPiece;
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), piece, &written, nullptr) || written == 0) return false;
-    bytes.remove_prefix(written);
-  }
-  return true;
-}
-
 }  // namespace
 
 // --- Process --------------------------------------------------------------------------------
@@ -87,98 +70,6 @@ std::u16string ExecutablePath() {
 }
 
 char16_t PathSeparator() { return u'\\'; }
-
-// --- Files ----------------------------------------------------------------------------------
-
-bool IsExistingFile(const std::u16string& path) {
-  if (path.empty()) return false;
-  const DWORD attributes = GetFileAttributesW(Wide(path));
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  }
-  // A link: judged by its target. Opening for attributes only is not refused by another
-  // process's sharing mode.
-  const HANDLE target = CreateFileW(Wide(path), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (target == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = GetFileInformationByHandle(target, &info) != 0;
-  CloseHandle(target);
-  return known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-bool DeleteFileAt(const std::u16string& path) {
-  if (path.empty()) return false;
-  return DeleteFileW(Wide(path)) != 0;
-}
-
-InputFile::InputFile(const std::u16string& path) {
-  if (path.empty()) return;
-  const HANDLE file = CreateFileW(Wide(path), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  handle_ = reinterpret_cast<std::intptr_t>(file);
-  LARGE_INTEGER size{};
-  if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-    size_ = static_cast<std::uint64_t>(size.QuadPart);
-  }
-}
-
-InputFile::~InputFile() {
-  if (handle_ != kNoHandle) CloseHandle(reinterpret_cast<HANDLE>(handle_));
-}
-
-std::ptrdiff_t InputFile::Read(char* into, std::size_t n) {
-  if (handle_ == kNoHandle) return -1;
-  // One call reads at most what a DWORD counts.
-  const DWORD ask = n > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(n);
-  DWORD got = 0;
-  if (!ReadFile(reinterpret_cast<HANDLE>(handle_), into, ask, &got, nullptr)) return -1;
-  return static_cast<std::ptrdiff_t>(got);
-}
-
-FileReplacer::FileReplacer(const std::u16string& target) : target_(target) {
-  if (target.empty()) return;
-  const std::size_t slash = target.find_last_of(u"\\/");
-  const std::u16string folder = slash == std::u16string::npos ? u"." : target.substr(0, slash + 1);
-  // GetTempFileNameW creates an empty file of a fresh name in the folder.
-  wchar_t name[MAX_PATH + 16];
-  if (GetTempFileNameW(Wide(folder), L"tmg", 0, name) == 0) return;
-  temp_.assign(reinterpret_cast<const char16_t*>(name));
-  const HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;  // the destructor removes the empty file
-  handle_ = reinterpret_cast<std::intptr_t>(file);
-}
-
-FileReplacer::~FileReplacer() {
-  if (handle_ != kNoHandle) CloseHandle(reinterpret_cast<HANDLE>(handle_));
-  if (!temp_.empty()) DeleteFileW(Wide(temp_));
-}
-
-bool FileReplacer::Write(std::string_view bytes) {
-  if (handle_ == kNoHandle || failed_) return false;
-  if (!WriteAll(reinterpret_cast<HANDLE>(handle_), bytes)) failed_ = true;
-  return !failed_;
-}
-
-bool FileReplacer::Commit() {
-  if (handle_ == kNoHandle) return false;
-  const HANDLE file = reinterpret_cast<HANDLE>(handle_);
-  handle_ = kNoHandle;
-  if (!FlushFileBuffers(file)) failed_ = true;
-  if (!CloseHandle(file)) failed_ = true;
-  if (failed_) return false;  // the destructor removes the temporary file
-  if (!MoveFileExW(Wide(temp_), Wide(target_), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    failed_ = true;
-    return false;
-  }
-  temp_.clear();
-  return true;
-}
 
 // --- ANSI code page -------------------------------------------------------------------------
 

@@ -1,0 +1,245 @@
+// Files on POSIX: only regular files are read, answers are written through locked temporary
+// files that keep the replaced file's permission bits, and a file is deleted only while its
+// name still stands for it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+
+#include "platform/file_detail.hpp"
+#include "platform/platform.hpp"
+#include "platform/posix/posix_paths.hpp"
+
+namespace tomarigi::platform {
+
+namespace {
+
+// Attempts at a fresh temporary name before FileReplacer gives up.
+constexpr int kTempNameAttempts = 16;
+// The permission bits an answer takes over from the file it replaces.
+constexpr mode_t kKeptModeBits = 0777;
+// A temporary file is readable by its owner only while it is being written.
+constexpr mode_t kTempCreateMode = 0600;
+
+FileIdentity IdentityFrom(const struct stat& info) {
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino), true};
+}
+
+void CloseQuietly(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+// Writes all of bytes to fd, going on after partial writes and interruptions.
+bool WriteAll(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, p, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) return false;
+    p += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Fills random from the system's generator; false when it cannot.
+bool FillRandom(unsigned char (&random)[detail::kTempRandomBytes]) {
+  std::size_t got = 0;
+  while (got < sizeof random) {
+    const ssize_t n = ::getrandom(random + got, sizeof random - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Whether path is still the name of the file open as fd (no one removed or replaced it).
+bool StillNamed(const std::string& path, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// Removes the temporary files in folder ("" for the current one) that no running writer holds:
+// each writer keeps its own locked until it ends, so one that can be locked was left by a run
+// that was killed. Only regular files are looked at; own is skipped.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& own) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!detail::IsTemporaryName(PathText(entry->d_name))) continue;
+    const std::string path = folder + entry->d_name;
+    if (path == own) continue;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(path, fd)) ::unlink(path.c_str());
+    CloseQuietly(fd);
+  }
+  ::closedir(dir);
+}
+
+// The permission bits of a new file: what the process's file mode mask leaves of 0666.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool IsExistingFile(const std::u16string& path) {
+  if (path.empty()) return false;
+  struct stat info {};
+  if (::stat(PathBytes(path).c_str(), &info) != 0) return false;  // follows links
+  return !S_ISDIR(info.st_mode);
+}
+
+bool DeleteFileAt(const std::u16string& path) {
+  if (path.empty()) return false;
+  return ::unlink(PathBytes(path).c_str()) == 0;
+}
+
+FileIdentity IdentityOf(const std::u16string& path) {
+  struct stat info {};
+  if (path.empty() || ::stat(PathBytes(path).c_str(), &info) != 0) return {};
+  return IdentityFrom(info);
+}
+
+bool DeleteFileIfSame(const std::u16string& path, const FileIdentity& id) {
+  if (!id.known || path.empty()) return false;
+  const std::string bytes = PathBytes(path);
+  struct stat info {};
+  if (::stat(bytes.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  if (IdentityFrom(info) != id) return false;
+  return ::unlink(bytes.c_str()) == 0;
+}
+
+// The name is looked at before it is opened, so that a device is not even opened; the open
+// does not wait for a writer (a pipe) and what was opened is checked once more.
+InputFile::InputFile(const std::u16string& path) {
+  if (path.empty()) {
+    missing_ = true;
+    return;
+  }
+  const std::string bytes = PathBytes(path);
+  struct stat info {};
+  if (::stat(bytes.c_str(), &info) != 0) {
+    missing_ = errno == ENOENT;
+    return;
+  }
+  identity_ = IdentityFrom(info);
+  if (!S_ISREG(info.st_mode)) return;
+  const int fd = ::open(bytes.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    missing_ = errno == ENOENT;  // removed in between
+    return;
+  }
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    CloseQuietly(fd);
+    return;
+  }
+  identity_ = IdentityFrom(info);
+  handle_ = fd;
+  if (info.st_size > 0) size_ = static_cast<std::uint64_t>(info.st_size);
+}
+
+InputFile::~InputFile() {
+  if (handle_ != kNoHandle) CloseQuietly(static_cast<int>(handle_));
+}
+
+std::ptrdiff_t InputFile::Read(char* into, std::size_t n) {
+  if (handle_ == kNoHandle || !detail::AllowRead(n)) return -1;
+  for (;;) {
+    const ssize_t got = ::read(static_cast<int>(handle_), into, n);
+    if (got >= 0) {
+      detail::CountRead(static_cast<std::size_t>(got));
+      return got;
+    }
+    if (errno != EINTR) return -1;
+  }
+}
+
+FileReplacer::FileReplacer(const std::u16string& target) : target_(target) {
+  if (target.empty()) return;
+  const std::string targetBytes = PathBytes(target);
+  const std::size_t slash = targetBytes.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string() : targetBytes.substr(0, slash + 1);
+  struct stat old {};
+  keep_ = ::stat(targetBytes.c_str(), &old) == 0 && S_ISREG(old.st_mode)
+              ? old.st_mode & kKeptModeBits
+              : NewFileMode();
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    unsigned char random[detail::kTempRandomBytes];
+    if (!FillRandom(random)) return;
+    const std::string name = folder + PathBytes(detail::TemporaryName(random));
+    const int fd =
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kTempCreateMode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return;
+    }
+    // The lock marks the file as a running writer's. Another writer's cleanup may have taken
+    // the file between its creation and the lock: then it is gone, and another name is tried.
+    const int lock = ::dup(fd);
+    if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0 || !StillNamed(name, fd)) {
+      CloseQuietly(lock);
+      CloseQuietly(fd);
+      continue;
+    }
+    handle_ = fd;
+    lock_ = lock;
+    temp_ = PathText(name);
+    RemoveStaleTemporaries(folder, name);
+    return;
+  }
+}
+
+FileReplacer::~FileReplacer() {
+  if (handle_ != kNoHandle) CloseQuietly(static_cast<int>(handle_));
+  if (!temp_.empty()) ::unlink(PathBytes(temp_).c_str());
+  if (lock_ != kNoHandle) CloseQuietly(static_cast<int>(lock_));  // the lock goes last
+}
+
+bool FileReplacer::Write(std::string_view bytes) {
+  if (handle_ == kNoHandle || failed_) return false;
+  if (!WriteAll(static_cast<int>(handle_), bytes)) failed_ = true;
+  return !failed_;
+}
+
+bool FileReplacer::Commit() {
+  if (handle_ == kNoHandle) return false;
+  const int fd = static_cast<int>(handle_);
+  handle_ = kNoHandle;
+  // A file system that keeps no permission bits refuses them; the answer still goes.
+  ::fchmod(fd, static_cast<mode_t>(keep_));
+  // A failed close may mean lost data: the target is not replaced then. The lock stays held
+  // through the rename.
+  if (::close(fd) != 0) failed_ = true;
+  if (failed_) return false;  // the destructor removes the temporary file
+  if (::rename(PathBytes(temp_).c_str(), PathBytes(target_).c_str()) != 0) {
+    failed_ = true;
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+}  // namespace tomarigi::platform
