@@ -59,6 +59,19 @@ std::string RunOn(const std::string& input, const std::vector<std::string>& args
 //   the node is empty and skipped, the new pen takes 0 to 90.
 // - ellipse_line: the upper half of the ellipse of radius 20, flatness 0.5, crossed by x = 10 at
 //   parameter 60.0000000000001 (derive_angles.py); foot at 118.6: own 0 to 60, new 60 to 180.
+// Mirrored ellipses (negative flatness) are the same curves as their twins, with parameter
+// angles counted the other way round (angles from derive_angles.py):
+// - mirrored_over_arc: the arc 0..90 of radius 50, flatness 0.5, under the mirrored ellipse of
+//   flatness -0.5 and tilt 30; they meet on the arc at 28.1867854320135 (the twin of flatness
+//   0.5 gives 28.1867854320138: the search rounds differently); foot at 76: own 0 to the node,
+//   new from the node to 90, in each mode.
+// - mirrored_picked: the mirrored ellipse itself picked, crossed by a circle and two lines; the
+//   foot lies between the nodes at 85.1 and 228.5: own 228.5 to 85.1, new 85.1 to 228.5, both
+//   pieces mirrored like the ellipse.
+// - mirrored_across_start: a closed mirrored ellipse written from 70 to 430, foot in the stretch
+//   across its start: own 38.7 to 333.3, new 333.3 to 38.7.
+// - mirrored_arc_across_zero: the mirrored arc 330..100 with nodes at 333.3 and 38.7 (a line)
+//   and 77.5 and 88.4 (a circle), foot between the first two: own, new across 0, own.
 struct GoldenCase {
   const char* name;
   const char* input;
@@ -86,6 +99,12 @@ const GoldenCase kGoldenCases[] = {
     {"ArcAcrossZero", "arc_across_zero", {}, "arc_across_zero"},
     {"ArcNodeOnStart", "arc_node_on_start", {}, "arc_node_on_start"},
     {"EllipseCrossedByLine", "ellipse_line", {}, "ellipse_line"},
+    {"MirroredOverArcMode1", "mirrored_over_arc", {}, "mirrored_over_arc.1"},
+    {"MirroredOverArcMode2", "mirrored_over_arc", {"/2"}, "mirrored_over_arc.2"},
+    {"MirroredOverArcMode3", "mirrored_over_arc", {"/3"}, "mirrored_over_arc.3"},
+    {"MirroredEllipsePicked", "mirrored_picked", {}, "mirrored_picked"},
+    {"MirroredEllipseAcrossStart", "mirrored_across_start", {}, "mirrored_across_start"},
+    {"MirroredArcAcrossZero", "mirrored_arc_across_zero", {}, "mirrored_arc_across_zero"},
 };
 
 class Golden : public ::testing::TestWithParam<GoldenCase> {};
