@@ -104,6 +104,14 @@ double BoxDistance(double x, double y, const Box& b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
+// Cells of side cell over a span: at least one, at most kMaxCellsPerSide, the quotient clamped
+// before it becomes an integer.
+int32_t CellsAlong(double span, double cell) {
+  const double cells = span / cell;
+  if (!(cells < kMaxCellsPerSide - 1)) return kMaxCellsPerSide;
+  return cells >= 0.0 ? static_cast<int32_t>(cells) + 1 : 1;
+}
+
 bool Overlap(const Box& a, const Box& b) {
   return !(a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY);
 }
@@ -138,20 +146,27 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
     y1_ = std::max(y1_, b.maxY);
   }
   const double width = x1_ - x0_, height = y1_ - y0_;
-  if (boxed == 0 || !std::isfinite(width) || !std::isfinite(height)) {
+  // The cell side from the root of the area per cell, taken as a product of roots: the area
+  // itself overflows for sides beyond about 1e154.
+  const double longSide = std::max(width, height);
+  const double shortSide = std::max(std::min(width, height), longSide / kMaxCellsPerSide);
+  const double targetCells = std::max(1.0, kCellsPerEntity * static_cast<double>(boxed));
+  cell_ = std::max(std::sqrt(longSide) * std::sqrt(shortSide / targetCells),
+                   longSide / kMaxCellsPerSide);
+  // An extent that cannot be gridded (none, or wider than the largest double) leaves every
+  // entity aside: the plain passes, in index order.
+  if (boxed == 0 || !std::isfinite(width) || !std::isfinite(height) || !(cell_ > 0.0) ||
+      !std::isfinite(cell_)) {
+    x0_ = y0_ = x1_ = y1_ = 0.0;
+    cell_ = 1.0;
     aside_.clear();
     for (int32_t pos = 0; pos < n; ++pos) {
       if (IsCurveKind(jg.EntNo[static_cast<std::size_t>(pos)].yn)) aside_.push_back(pos);
     }
     return;
   }
-  const double longSide = std::max(width, height);
-  const double shortSide = std::max(std::min(width, height), longSide / kMaxCellsPerSide);
-  const double targetCells = std::max(1.0, kCellsPerEntity * static_cast<double>(boxed));
-  cell_ = std::max(std::sqrt(longSide * shortSide / targetCells), longSide / kMaxCellsPerSide);
-  if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
-  nx_ = std::min<int32_t>(kMaxCellsPerSide, static_cast<int32_t>(width / cell_) + 1);
-  ny_ = std::min<int32_t>(kMaxCellsPerSide, static_cast<int32_t>(height / cell_) + 1);
+  nx_ = CellsAlong(width, cell_);
+  ny_ = CellsAlong(height, cell_);
 
   // Second pass counts the entries of each cell, the third fills them (backwards from each
   // cell's end, so that every cell lists its positions in ascending order). Boxes are cheap to

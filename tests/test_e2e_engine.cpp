@@ -338,5 +338,63 @@ INSTANTIATE_TEST_SUITE_P(Engine, Corpus,
                                            CorpusMode{"Both", {"/3"}, true, true}),
                          CorpusName());
 
+// ---- Huge coordinates ----------------------------------------------------------------------
+
+// Coordinates far beyond any drawing's, where the index's extent no longer fits a grid of the
+// usual arithmetic: each answer is whole, silent and the same as the rules give. Inputs open
+// with the current pen "lc2", "lt1"; the entities carry "lc5", "lt3" (crossing ones "lc3").
+struct HugeCase {
+  const char* name;
+  const char* entities;
+  const char* expected;  // empty: the answer to the same input without its point
+};
+
+const HugeCase kHugeCases[] = {
+    // Too far from the point to be picked (1e160 and 1e154 away): no change.
+    {"FarLine", "hp1 0 0\r\n0 1e160 1 1e160\r\n", ""},
+    {"FarCircle", "hp1 0 0\r\nci 0 0 1e154\r\n", ""},
+    // Picked without a node: the whole curve takes the new colour.
+    {"PickedCircle", "hp1 1e154 0\r\nlc5\r\nlt3\r\nci 0 0 1e154\r\n",
+     "hd\r\nlg0\r\nly0\r\nlc2\r\nlt3\r\nci 0 0 1E154\r\n"},
+    {"PickedLine", "hp1 0.5 1e160\r\nlc5\r\nlt3\r\n0 1e160 1 1e160\r\n",
+     "hd\r\nlg0\r\nly0\r\nlc2\r\nlt3\r\n0 1E160 1 1E160\r\n"},
+    // Crossed at the origin; the foot at 5e159 lies after the node.
+    {"CrossedLine",
+     "hp1 5e159 1\r\nlc5\r\nlt3\r\n-1e160 0 1e160 0\r\nlc3\r\n0 -1e160 0 1e160\r\n",
+     "hd\r\nlg0\r\nly0\r\nlc3\r\nlt3\r\n0 -1E160 0 1E160\r\nlc5\r\n-1E160 0 0 0\r\nlc2\r\n"
+     "0 0 1E160 0\r\n"},
+    // An extent wider than the largest double: the foot (0, 0) lies on both lines and on their
+    // node; the earlier line is picked and the stretch after the node takes the new pen. The
+    // circle's box overflows; it meets neither line.
+    {"ExtentBeyondTheLargestDouble",
+     "hp1 0 0\r\nlc5\r\nlt3\r\n-1e308 0 1e308 0\r\nlc3\r\n0 -1e308 0 1.7e308\r\n"
+     "ci 1e308 1e308 1e308\r\n",
+     "hd\r\nlg0\r\nly0\r\nlc3\r\nlt3\r\n0 -1E308 0 1.7E308\r\nci 1E308 1E308 1E308\r\n"
+     "lc5\r\n-1E308 0 0 0\r\nlc2\r\n0 0 1E308 0\r\n"},
+};
+
+class Huge : public ::testing::TestWithParam<HugeCase> {};
+
+TEST_P(Huge, AnswerIsWholeAndSilent) {
+  const HugeCase& c = GetParam();
+  const std::string input = std::string("lg0\r\nly0\r\nlc2\r\nlt1\r\n") + c.entities;
+  ScratchDir dir;
+  const fs::path exe = InstallCommand(dir.Path());
+  WriteBytes(dir.Path() / "JWC_TEMP.TXT", input);
+  const CommandResult result = RunCommand(exe, {});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+  const std::string expected = *c.expected ? c.expected : RunOn(WithoutPoints(input), {});
+  EXPECT_EQ(ReadBytes(dir.Path() / "JWC_TEMP.TXT"), expected);
+}
+
+struct HugeName {
+  std::string operator()(const ::testing::TestParamInfo<HugeCase>& param) const {
+    return param.param.name;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engine, Huge, ::testing::ValuesIn(kHugeCases), HugeName());
+
 }  // namespace
 }  // namespace tomarigi::test

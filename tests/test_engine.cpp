@@ -656,8 +656,17 @@ TEST_F(Run, SecondPointOnTheSameLineSplitsAPiece) {
   EXPECT_EQ(live, expected);
 }
 
-// The spatial index of the driver must give the very answers of the plain passes.
-void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count) {
+// Entities far from the drawing, which stretch the index's extent.
+enum class Far {
+  kNone,
+  kHuge,              // a line at 1e160 and a circle of radius 1e154
+  kBeyondTheDoubles,  // a line from -1e308 to 1e308: no grid can span it
+};
+
+// The spatial index of the driver must give the very answers of the plain passes. Mirrored
+// drawings give every elliptic arc a random sign of flatness.
+void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count, Far far = Far::kNone,
+                       bool mirrored = false) {
   jg.CurCol = kNewCol;
   jg.CurLtp = kNewLtp;
   std::mt19937 rng(seed);
@@ -709,13 +718,24 @@ void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count) {
                std::round(unit(rng) * 8) * 45 - 360 * (unit(rng) < 0.1), 1.0,
                unit(rng) < 0.3 ? 30.0 : 0.0);
     } else {
+      const double flatness = 0.3 + unit(rng);
       jg.A_Arc(coord(), coord(), len(rng) / 2, unit(rng) * 360, unit(rng) * 360,
-               0.3 + unit(rng), unit(rng) * 180);
+               mirrored && rng() % 2 == 0 ? -flatness : flatness, unit(rng) * 180);
     }
+  }
+  if (far == Far::kHuge) {
+    jg.A_Line(0, 1e160, 1, 1e160);
+    jg.A_Circle(0, 0, 1e154);
+  } else if (far == Far::kBeyondTheDoubles) {
+    jg.A_Line(-1e308, 1e300, 1e308, 1e300);
   }
   for (int k = 1; k <= 20; ++k) jg.IPoints[k] = TJwwIndPoint{true, pos(rng), pos(rng), 0};
   jg.IPoints[21] = TJwwIndPoint{true, 1e6, -1e6, 0};
   jg.IPoints[22] = TJwwIndPoint{true, 0.0, 0.0, 0};
+  // Points on the far entities, which pick them.
+  jg.IPoints[23] = TJwwIndPoint{true, 0.5, 1e160, 0};
+  jg.IPoints[24] = TJwwIndPoint{true, 1e154, 0.0, 0};
+  jg.IPoints[25] = TJwwIndPoint{true, 3e307, 1e300, 0};
 }
 
 void ExpectSameStore(const TJGdata& a, const TJGdata& b) {
@@ -745,33 +765,53 @@ void ExpectSameStore(const TJGdata& a, const TJGdata& b) {
   }
 }
 
-class IndexAgreement : public Run, public ::testing::WithParamInterface<uint32_t> {};
+class IndexAgreement : public Run, public ::testing::WithParamInterface<uint32_t> {
+ protected:
+  // The driver on the fixture's form against the plain passes, step by step through the form's
+  // methods on a second form; returns how many points picked something.
+  int32_t ExpectDriverMatchesPlainPasses(Far far, bool mirrored) {
+    FillRandomDrawing(jg(), GetParam(), 400, far, mirrored);
+    jg().S_Init();
+    QuietWindow otherWindow;
+    TForm1 plain(otherWindow);
+    plain.JG = std::make_unique<TJGdata>();
+    FillRandomDrawing(*plain.JG, GetParam(), 400, far, mirrored);
+    plain.JG->S_Init();
+    int32_t picked = 0;
+    for (int k = 1; k <= 99 && plain.JG->IPoints[k].flg; ++k) {
+      int32_t kind = 0, index = -1;
+      double fx = 0, fy = 0;
+      const int32_t pos = plain.PickNearestEntity(kind, index, plain.JG->IPoints[k].x,
+                                                  plain.JG->IPoints[k].y, fx, fy);
+      if (pos < 0) continue;
+      ++picked;
+      plain.ReplaceEntity(pos, kind, index, plain.CollectNodes(pos, kind, index, fx, fy));
+    }
+    form.RunGaibuProc();
+    ExpectSameStore(jg(), *plain.JG);
+    return picked;
+  }
+};
 
 TEST_P(IndexAgreement, DriverMatchesThePlainPasses) {
-  FillRandomDrawing(jg(), GetParam(), 400);
-  jg().S_Init();
-  // The plain passes, step by step through the form's methods on a second form.
-  QuietWindow otherWindow;
-  TForm1 plain(otherWindow);
-  plain.JG = std::make_unique<TJGdata>();
-  FillRandomDrawing(*plain.JG, GetParam(), 400);
-  plain.JG->S_Init();
-  int32_t picked = 0;
-  for (int k = 1; k <= 99 && plain.JG->IPoints[k].flg; ++k) {
-    int32_t kind = 0, index = -1;
-    double fx = 0, fy = 0;
-    const int32_t pos = plain.PickNearestEntity(kind, index, plain.JG->IPoints[k].x,
-                                                plain.JG->IPoints[k].y, fx, fy);
-    if (pos < 0) continue;
-    ++picked;
-    plain.ReplaceEntity(pos, kind, index, plain.CollectNodes(pos, kind, index, fx, fy));
-  }
-  EXPECT_GT(picked, 10);
-  form.RunGaibuProc();
-  ExpectSameStore(jg(), *plain.JG);
+  EXPECT_GT(ExpectDriverMatchesPlainPasses(Far::kNone, false), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, IndexAgreement, ::testing::Range(1u, 41u));
+
+// Far entities stretch the index's extent to 1e160, or beyond the largest double, where no grid
+// can be laid: the answers stay those of the plain passes. The far entities are picked too.
+class HugeIndexAgreement : public IndexAgreement {};
+
+TEST_P(HugeIndexAgreement, DriverMatchesThePlainPasses) {
+  EXPECT_GT(ExpectDriverMatchesPlainPasses(Far::kHuge, true), 12);
+}
+
+TEST_P(HugeIndexAgreement, NoGridStillMatchesThePlainPasses) {
+  EXPECT_GT(ExpectDriverMatchesPlainPasses(Far::kBeyondTheDoubles, true), 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, HugeIndexAgreement, ::testing::Range(1u, 11u));
 
 }  // namespace
 }  // namespace tomarigi::test
