@@ -2,6 +2,13 @@
 // pieces with their pens, and the run driver with its spatial index against the plain passes.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_detail.hpp"
 #include "app/unit1.hpp"
 #include "geom/angles.hpp"
 #include "platform/platform.hpp"
@@ -655,6 +663,103 @@ TEST_F(Run, SecondPointOnTheSameLineSplitsAPiece) {
   const std::vector<std::vector<double>> expected = {{30, 70, 1}, {70, 100, 0}, {0, 30, 1}};
   EXPECT_EQ(live, expected);
 }
+
+// ---- Escape during the run ------------------------------------------------------------------
+
+// A line crossed by many short lines, with points on it: the node collection and its sort are
+// passes long enough to look at Escape many times.
+void FillLongRun(TJGdata& jg) {
+  jg.CurLGrp = 2;
+  jg.CurLay = 11;
+  jg.CurCol = kNewCol;
+  jg.w_Col = kOwnCol;
+  jg.A_Line(0, 0, 1500, 0);
+  for (int k = 0; k < 1500; ++k) jg.A_Line(k + 0.5, -1, k + 0.5, 1);
+  jg.IPoints[1] = TJwwIndPoint{true, 700.2, 0.1, 0};
+  jg.IPoints[2] = TJwwIndPoint{true, 3000, 3000, 0};  // picks nothing
+  jg.IPoints[3] = TJwwIndPoint{true, 20.2, -0.1, 0};
+}
+
+// Escape is seen from the escapeAt-th look on.
+int escapeLooks = 0;
+int escapeAt = 0;
+bool EscapeAtLook() { return ++escapeLooks >= escapeAt; }
+
+class EscapeQueryScope {
+ public:
+  explicit EscapeQueryScope(int at) {
+    escapeLooks = 0;
+    escapeAt = at;
+    detail::SetEscapeQuery(&EscapeAtLook);
+  }
+  ~EscapeQueryScope() { detail::SetEscapeQuery(nullptr); }
+  EscapeQueryScope(const EscapeQueryScope&) = delete;
+  EscapeQueryScope& operator=(const EscapeQueryScope&) = delete;
+};
+
+// Wherever Escape is seen, between points or within a pass, the answer is that of a run whose
+// writing Escape stops at once: the host's layer group and layer only. Seen by no look, the
+// run ends as usual.
+TEST_F(Run, EscapeStopsTheEngineAtAnyLook) {
+  std::string whole;
+  {
+    EscapeQueryScope never(1 << 30);
+    FillLongRun(jg());
+    whole = Answer();
+  }
+  const int looks = escapeLooks;
+  EXPECT_NE(whole.find("lc2\r\n"), std::string::npos);
+  // Three looks between points, and many more within the passes.
+  EXPECT_GT(looks, 20);
+  for (int at = 1; at <= looks + 1; ++at) {
+    SCOPED_TRACE(at);
+    QuietWindow otherWindow;
+    TForm1 other(otherWindow);
+    other.JG = std::make_unique<TJGdata>();
+    FillLongRun(*other.JG);
+    other.JG->S_Init();
+    ScratchDir scratch;
+    ExeFolder = U(scratch.Path().string() + "/");
+    {
+      EscapeQueryScope stopAt(at);
+      other.RunGaibuProc();
+    }
+    const std::string answer = ReadBytes(scratch.Path() / "JWC_TEMP.TXT");
+    EXPECT_EQ(answer, at <= looks ? "lg2\r\nlyB\r\n" : whole);
+  }
+}
+
+#ifndef _WIN32
+// With the real key: Escape down from the start (SIGINT on POSIX) gives, byte for byte, the
+// answer of a run whose writing it stops.
+TEST_F(Run, EscapeDownGivesTheAnswerOfAStoppedWriting) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::WatchEscape();
+    std::raise(SIGINT);
+    FillLongRun(jg());
+    const std::string stopped = Answer();
+    // The same drawing without points: nothing for the engine, the writing stops.
+    QuietWindow otherWindow;
+    TForm1 other(otherWindow);
+    other.JG = std::make_unique<TJGdata>();
+    FillLongRun(*other.JG);
+    for (TJwwIndPoint& p : other.JG->IPoints) p.flg = false;
+    other.JG->S_Init();
+    ScratchDir scratch;
+    ExeFolder = U(scratch.Path().string() + "/");
+    other.RunGaibuProc();
+    const std::string written = ReadBytes(scratch.Path() / "JWC_TEMP.TXT");
+    // Nothing was replaced either.
+    _exit(stopped == written && stopped == "lg2\r\nlyB\r\n" && jg().EntN == 1501 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 // Entities far from the drawing, which stretch the index's extent.
 enum class Far {
