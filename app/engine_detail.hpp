@@ -1,6 +1,7 @@
 // Pieces shared by the recolouring engine's files: how a stored circle or arc becomes the
-// engine's curve, the pick test of one entity, and the run's spatial index, which narrows each
-// point's two passes over the store without changing any answer.
+// engine's curve, the pick test of one entity, the run's watch on the Escape key, and the run's
+// spatial index, which narrows each point's two passes over the store without changing any
+// answer.
 #pragma once
 
 #include <cstdint>
