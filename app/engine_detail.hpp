@@ -1,6 +1,7 @@
 // Pieces shared by the recolouring engine's files: how a stored circle or arc becomes the
-// engine's curve, the pick test of one entity, and the run's spatial index, which narrows each
-// point's two passes over the store without changing any answer.
+// engine's curve, the pick test of one entity, the run's watch on the Escape key, and the run's
+// spatial index, which narrows each point's two passes over the store without changing any
+// answer.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,28 @@ TCurve CurveOfArc(const TJwwEntArc& arc);
 bool PickTest(const TJGdata& jg, const TJwwEntNo& entry, double x, double y, double& dist,
               double& fx, double& fy);
 
+// Escape while the engine works. The key is looked at once per kEscapeWork units of work (an
+// entity looked at is one unit; an ellipse search, or a node checked against a long list,
+// counts more), and once seen every later look agrees: the run stops.
+class EscapeWatch {
+ public:
+  static constexpr int64_t kEscapeWork = 1024;
+  // Counts work; looks at the key when kEscapeWork units have been done since the last look.
+  bool Stop(int64_t work = 1);
+  // Looks at the key now.
+  bool StopNow();
+  bool Stopped() const { return stopped_; }
+
+ private:
+  int64_t credit_ = kEscapeWork;
+  bool stopped_ = false;
+};
+
+// What the engine asks for the Escape key: EscapePressed, unless a test has put another query
+// in its place; nullptr puts EscapePressed back.
+using EscapeQuery = bool (*)();
+void SetEscapeQuery(EscapeQuery query);
+
 // Axis-aligned box grown by a margin that covers every tolerance of the geometry routines and
 // their rounding, so that entities whose boxes are apart can neither meet nor be nearer to a
 // point than the boxes are.
@@ -40,10 +63,12 @@ class EngineIndex {
   explicit EngineIndex(const TJGdata& jg);
 
   // The same answer as the plain pass over EntNo: the smallest distance wins, the earlier
-  // position on a tie.
-  int32_t Pick(double x, double y, int32_t& kind, int32_t& index, double& fx, double& fy);
-  // Positions other than pos that may meet the entity at pos, ascending, in out.
-  void NodeCandidates(int32_t pos, std::vector<int32_t>& out);
+  // position on a tie. -1 when escape stops the pass.
+  int32_t Pick(double x, double y, int32_t& kind, int32_t& index, double& fx, double& fy,
+               EscapeWatch& escape);
+  // Positions other than pos that may meet the entity at pos, ascending, in out; empty when
+  // escape stops the pass.
+  void NodeCandidates(int32_t pos, std::vector<int32_t>& out, EscapeWatch& escape);
 
  private:
   void Sync();
@@ -62,13 +87,14 @@ class EngineIndex {
   std::vector<int32_t, platform::LargeAllocator<int32_t>> cellItems_;
 };
 
-// The index of the run in progress on form, or null outside RunGaibuProc.
+// The index and the Escape watch of the run in progress on form, or null outside RunGaibuProc.
 EngineIndex* ActiveIndex(const TForm1& form);
+EscapeWatch* ActiveEscape(const TForm1& form);
 
-// Makes index the active one of form for its lifetime.
+// Makes index and escape the active ones of form for its lifetime.
 class ActiveIndexScope {
  public:
-  ActiveIndexScope(const TForm1& form, EngineIndex& index);
+  ActiveIndexScope(const TForm1& form, EngineIndex& index, EscapeWatch& escape);
   ~ActiveIndexScope();
   ActiveIndexScope(const ActiveIndexScope&) = delete;
   ActiveIndexScope& operator=(const ActiveIndexScope&) = delete;

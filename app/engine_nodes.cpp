@@ -16,6 +16,10 @@ namespace {
 constexpr double kRadiansPerHalfTurn = kPi;
 // The node list grows by this many entries at a time.
 constexpr int32_t kNodeBlock = 100;
+// Work counted towards the next look at Escape: an ellipse search costs about as much as this
+// many entities looked at, and comparing with this many nodes about as much as one.
+constexpr int64_t kEllipseSearchWork = 256;
+constexpr int64_t kNodesPerWork = 64;
 
 double ToRadians(double degrees) { return degrees / 180.0 * kRadiansPerHalfTurn; }
 
@@ -171,11 +175,20 @@ int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx
   if (!LoadShape(*JG, TJwwEntNo{kind, index}, pickedIsLine, pl, pc)) return result;
 
   cn = 0;
+  // Escape stops the collection; no stretch is chosen then.
+  detail::EscapeWatch* escape = detail::ActiveEscape(*this);
+  auto stop = [&](int64_t work) { return escape && escape->Stop(work); };
   std::vector<int32_t> candidates;
   detail::EngineIndex* engineIndex = detail::ActiveIndex(*this);
-  if (engineIndex) engineIndex->NodeCandidates(pos, candidates);
+  if (engineIndex && escape) {
+    engineIndex->NodeCandidates(pos, candidates, *escape);
+    if (escape->Stopped()) return result;
+  }
   const int32_t passLength = engineIndex ? static_cast<int32_t>(candidates.size()) : JG->EntN;
+  int64_t work = 0;  // done for the entity before
   for (int32_t k = 0; k < passLength; ++k) {
+    if (stop(work + 1)) return result;
+    work = 0;
     const int32_t i = engineIndex ? candidates[static_cast<std::size_t>(k)] : k;
     if (i == pos) continue;
     bool otherIsLine = false;
@@ -183,24 +196,28 @@ int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx
     TCurve oc;
     if (!LoadShape(*JG, JG->EntNo[static_cast<std::size_t>(i)], otherIsLine, ol, oc)) continue;
     double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0, x3 = 0.0, y3 = 0.0, x4 = 0.0, y4 = 0.0;
+    int32_t n = 0;
     if (pickedIsLine && otherIsLine) {
       if (SegmentCross(ol.x1, ol.y1, ol.x2, ol.y2, pl.x1, pl.y1, pl.x2, pl.y2, x1, y1) == 1) {
+        n = 1;
         AddNode(cn, x1, y1);
       }
     } else if (pickedIsLine || otherIsLine) {
       const LineShape& seg = pickedIsLine ? pl : ol;
       const TCurve& c = pickedIsLine ? oc : pc;
-      const int32_t n = CrossLineWithCurve(x1, y1, seg.x1, seg.y1, seg.x2, seg.y2, c.cx, c.cy,
-                                           c.r, c.he, c.sa, c.ea, c.ka, x2, y2);
+      n = CrossLineWithCurve(x1, y1, seg.x1, seg.y1, seg.x2, seg.y2, c.cx, c.cy, c.r, c.he, c.sa,
+                             c.ea, c.ka, x2, y2);
       if (n >= 1) AddNode(cn, x1, y1);
       if (n == 2) AddNode(cn, x2, y2);
     } else {
-      const int32_t n = CrossCurves(x1, y1, pc, oc, x2, y2, x3, y3, x4, y4);
+      n = CrossCurves(x1, y1, pc, oc, x2, y2, x3, y3, x4, y4);
       if (n >= 1) AddNode(cn, x1, y1);
       if (n >= 2) AddNode(cn, x2, y2);
       if (n >= 3) AddNode(cn, x3, y3);
       if (n == 4) AddNode(cn, x4, y4);
+      if (!SameReal(pc.he, 1.0) || !SameReal(oc.he, 1.0)) work += kEllipseSearchWork;
     }
+    work += n * (cn / kNodesPerWork);
   }
 
   ch.resize(static_cast<std::size_t>(cn + 2));
@@ -213,6 +230,7 @@ int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx
     }
     // Selection sort by the distance along the line; equal values keep their order.
     for (int32_t i = 0; i + 1 < cn; ++i) {
+      if (stop(1 + (cn - i) / kNodesPerWork)) return result;
       int32_t smallest = i;
       for (int32_t j = i + 1; j < cn; ++j) {
         if (ch[static_cast<std::size_t>(j)].x < ch[static_cast<std::size_t>(smallest)].x) {
@@ -251,6 +269,7 @@ int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx
   last.a = FromStart(pc.ea, pc.sa);
   // Selection sort by the angle from the start; a node on the start sorts after the start.
   for (int32_t i = 0; i <= cn; ++i) {
+    if (stop(1 + (cn - i) / kNodesPerWork)) return result;
     int32_t smallest = i;
     for (int32_t j = i + 1; j <= cn + 1; ++j) {
       if (ch[static_cast<std::size_t>(j)].a < ch[static_cast<std::size_t>(smallest)].a) {

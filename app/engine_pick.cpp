@@ -63,12 +63,24 @@ int32_t TForm1::PickNearestEntity(int32_t& kind, int32_t& index, double x, doubl
   fx = 0.0;
   fy = 0.0;
   if (!JG) return -1;
-  if (detail::EngineIndex* engineIndex = detail::ActiveIndex(*this)) {
-    return engineIndex->Pick(x, y, kind, index, fx, fy);
+  detail::EscapeWatch* escape = detail::ActiveEscape(*this);
+  // Stopped by Escape: nothing is picked.
+  auto stopped = [&] {
+    kind = 0;
+    index = -1;
+    fx = 0.0;
+    fy = 0.0;
+    return -1;
+  };
+  detail::EngineIndex* engineIndex = detail::ActiveIndex(*this);
+  if (engineIndex && escape) {
+    const int32_t result = engineIndex->Pick(x, y, kind, index, fx, fy, *escape);
+    return escape->Stopped() ? stopped() : result;
   }
   int32_t result = -1;
   double best = kPickFar;
   for (int32_t i = 0; i < JG->EntN; ++i) {
+    if (escape && escape->Stop()) return stopped();
     const TJwwEntNo& entry = JG->EntNo[static_cast<std::size_t>(i)];
     double dist = 0.0, footX = 0.0, footY = 0.0;
     // Strictly nearer only: on a tie the entity earlier in EntNo keeps the pick.

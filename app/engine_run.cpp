@@ -10,6 +10,7 @@
 #include "app/engine_detail.hpp"
 #include "app/unit1.hpp"
 #include "geom/angles.hpp"
+#include "geom/text.hpp"
 #include "geom/tolerances.hpp"
 
 namespace tomarigi {
@@ -104,6 +105,14 @@ double BoxDistance(double x, double y, const Box& b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
+// Cells of side cell over a span: at least one, at most kMaxCellsPerSide, the quotient clamped
+// before it becomes an integer.
+int32_t CellsAlong(double span, double cell) {
+  const double cells = span / cell;
+  if (!(cells < kMaxCellsPerSide - 1)) return kMaxCellsPerSide;
+  return cells >= 0.0 ? static_cast<int32_t>(cells) + 1 : 1;
+}
+
 bool Overlap(const Box& a, const Box& b) {
   return !(a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY);
 }
@@ -111,10 +120,28 @@ bool Overlap(const Box& a, const Box& b) {
 struct ActiveRun {
   const TForm1* form = nullptr;
   EngineIndex* index = nullptr;
+  EscapeWatch* escape = nullptr;
 };
 ActiveRun activeRun;
 
+EscapeQuery escapeQuery = nullptr;
+
 }  // namespace
+
+bool EscapeWatch::Stop(int64_t work) {
+  if (stopped_) return true;
+  credit_ -= work;
+  if (credit_ > 0) return false;
+  return StopNow();
+}
+
+bool EscapeWatch::StopNow() {
+  credit_ = kEscapeWork;
+  if (!stopped_) stopped_ = escapeQuery ? escapeQuery() : EscapePressed();
+  return stopped_;
+}
+
+void SetEscapeQuery(EscapeQuery query) { escapeQuery = query; }
 
 EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
   const int32_t n = jg.EntN;
@@ -138,20 +165,27 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
     y1_ = std::max(y1_, b.maxY);
   }
   const double width = x1_ - x0_, height = y1_ - y0_;
-  if (boxed == 0 || !std::isfinite(width) || !std::isfinite(height)) {
+  // The cell side from the root of the area per cell, taken as a product of roots: the area
+  // itself overflows for sides beyond about 1e154.
+  const double longSide = std::max(width, height);
+  const double shortSide = std::max(std::min(width, height), longSide / kMaxCellsPerSide);
+  const double targetCells = std::max(1.0, kCellsPerEntity * static_cast<double>(boxed));
+  cell_ = std::max(std::sqrt(longSide) * std::sqrt(shortSide / targetCells),
+                   longSide / kMaxCellsPerSide);
+  // An extent that cannot be gridded (none, or wider than the largest double) leaves every
+  // entity aside: the plain passes, in index order.
+  if (boxed == 0 || !std::isfinite(width) || !std::isfinite(height) || !(cell_ > 0.0) ||
+      !std::isfinite(cell_)) {
+    x0_ = y0_ = x1_ = y1_ = 0.0;
+    cell_ = 1.0;
     aside_.clear();
     for (int32_t pos = 0; pos < n; ++pos) {
       if (IsCurveKind(jg.EntNo[static_cast<std::size_t>(pos)].yn)) aside_.push_back(pos);
     }
     return;
   }
-  const double longSide = std::max(width, height);
-  const double shortSide = std::max(std::min(width, height), longSide / kMaxCellsPerSide);
-  const double targetCells = std::max(1.0, kCellsPerEntity * static_cast<double>(boxed));
-  cell_ = std::max(std::sqrt(longSide * shortSide / targetCells), longSide / kMaxCellsPerSide);
-  if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
-  nx_ = std::min<int32_t>(kMaxCellsPerSide, static_cast<int32_t>(width / cell_) + 1);
-  ny_ = std::min<int32_t>(kMaxCellsPerSide, static_cast<int32_t>(height / cell_) + 1);
+  nx_ = CellsAlong(width, cell_);
+  ny_ = CellsAlong(height, cell_);
 
   // Second pass counts the entries of each cell, the third fills them (backwards from each
   // cell's end, so that every cell lists its positions in ascending order). Boxes are cheap to
@@ -224,7 +258,7 @@ int32_t EngineIndex::CellX(double x) const { return ClampedCell((x - x0_) / cell
 int32_t EngineIndex::CellY(double y) const { return ClampedCell((y - y0_) / cell_, ny_ - 1); }
 
 int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, double& fx,
-                          double& fy) {
+                          double& fy, EscapeWatch& escape) {
   Sync();
   double best = kPickFar;
   int32_t result = -1;
@@ -235,6 +269,7 @@ int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, dou
   // An entity listed in several cells is looked at again; that changes nothing, since only a
   // nearer entity or an equally near earlier one replaces the best.
   auto consider = [&](int32_t pos) {
+    if (escape.Stop()) return;
     const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(pos)];
     if (!IsCurveKind(entry.yn)) return;
     Box b;
@@ -252,10 +287,11 @@ int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, dou
   };
 
   if (!std::isfinite(x) || !std::isfinite(y)) {
-    for (int32_t pos = 0; pos < jg_.EntN; ++pos) consider(pos);
-    return result;
+    for (int32_t pos = 0; pos < jg_.EntN && !escape.Stopped(); ++pos) consider(pos);
+    return escape.Stopped() ? -1 : result;
   }
-  for (int32_t pos : aside_) consider(pos);
+  for (std::size_t k = 0; k < aside_.size() && !escape.Stopped(); ++k) consider(aside_[k]);
+  if (escape.Stopped()) return -1;
   if (nx_ == 0) return result;
 
   // Rings of cells around the point's cell (the point clamped into the grid: no entity of the
@@ -285,39 +321,46 @@ int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, dou
     if (right < nx_ - 1) bound = std::min(bound, x0_ + (right + 1) * cell_ - px);
     if (bottom > 0) bound = std::min(bound, py - (y0_ + bottom * cell_));
     if (top < ny_ - 1) bound = std::min(bound, y0_ + (top + 1) * cell_ - py);
+    if (escape.Stopped()) return -1;
     if (bound == kOpen || beyond(std::max(bound, 0.0))) break;
   }
   return result;
 }
 
-void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out) {
+void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out, EscapeWatch& escape) {
   Sync();
   out.clear();
   Box picked;
   if (!EntityBox(jg_, jg_.EntNo[static_cast<std::size_t>(pos)], picked)) {
-    for (int32_t i = 0; i < jg_.EntN; ++i) {
+    for (int32_t i = 0; i < jg_.EntN && !escape.Stop(); ++i) {
       if (i != pos && IsCurveKind(jg_.EntNo[static_cast<std::size_t>(i)].yn)) out.push_back(i);
     }
+    if (escape.Stopped()) out.clear();
     return;
   }
   auto consider = [&](int32_t i) {
+    if (escape.Stop()) return;
     const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(i)];
     if (i == pos || !IsCurveKind(entry.yn)) return;
     Box b;
     if (!EntityBox(jg_, entry, b) || Overlap(b, picked)) out.push_back(i);
   };
-  for (int32_t i : aside_) consider(i);
+  for (std::size_t k = 0; k < aside_.size() && !escape.Stopped(); ++k) consider(aside_[k]);
   if (nx_ > 0) {
     const int32_t ax = CellX(picked.minX), bx = CellX(picked.maxX);
     const int32_t ay = CellY(picked.minY), by = CellY(picked.maxY);
-    for (int32_t j = ay; j <= by; ++j) {
-      for (int32_t i = ax; i <= bx; ++i) {
+    for (int32_t j = ay; j <= by && !escape.Stopped(); ++j) {
+      for (int32_t i = ax; i <= bx && !escape.Stopped(); ++i) {
         const std::size_t c = static_cast<std::size_t>(j) * nx_ + i;
-        for (int32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+        for (int32_t k = cellStart_[c]; k < cellStart_[c + 1] && !escape.Stopped(); ++k) {
           consider(cellItems_[static_cast<std::size_t>(k)]);
         }
       }
     }
+  }
+  if (escape.Stopped()) {
+    out.clear();
+    return;
   }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -327,8 +370,12 @@ EngineIndex* ActiveIndex(const TForm1& form) {
   return activeRun.form == &form ? activeRun.index : nullptr;
 }
 
-ActiveIndexScope::ActiveIndexScope(const TForm1& form, EngineIndex& index) {
-  activeRun = ActiveRun{&form, &index};
+EscapeWatch* ActiveEscape(const TForm1& form) {
+  return activeRun.form == &form ? activeRun.escape : nullptr;
+}
+
+ActiveIndexScope::ActiveIndexScope(const TForm1& form, EngineIndex& index, EscapeWatch& escape) {
+  activeRun = ActiveRun{&form, &index, &escape};
 }
 
 ActiveIndexScope::~ActiveIndexScope() { activeRun = ActiveRun{}; }
@@ -338,6 +385,8 @@ ActiveIndexScope::~ActiveIndexScope() { activeRun = ActiveRun{}; }
 void TForm1::RunGaibuProc() {
   if (!JG) return;
   const auto pointSlots = static_cast<int32_t>(JG->IPoints.size());
+  // Escape is looked at before each point and within the passes over the store.
+  detail::EscapeWatch escape;
   {
     // The index is built only when there is a point to look for.
     std::unique_ptr<detail::EngineIndex> engineIndex;
@@ -345,16 +394,18 @@ void TForm1::RunGaibuProc() {
     for (int32_t i = 1; i <= 99 && i < pointSlots; ++i) {
       const TJwwIndPoint& point = JG->IPoints[static_cast<std::size_t>(i)];
       // The walk ends at the first empty slot; later points are not looked at.
-      if (!point.flg) break;
+      if (!point.flg || escape.StopNow()) break;
       if (!engineIndex) {
         engineIndex = std::make_unique<detail::EngineIndex>(*JG);
-        scope.emplace(*this, *engineIndex);
+        scope.emplace(*this, *engineIndex, escape);
       }
       int32_t kind = 0, index = -1;
       double fx = 0.0, fy = 0.0;
       const int32_t pos = PickNearestEntity(kind, index, point.x, point.y, fx, fy);
+      if (escape.Stopped()) break;
       if (pos == -1) continue;
       const int32_t stretch = CollectNodes(pos, kind, index, fx, fy);
+      if (escape.Stopped()) break;
       ReplaceEntity(pos, kind, index, stretch);
     }
   }
@@ -363,7 +414,15 @@ void TForm1::RunGaibuProc() {
   // A big answer goes on to its file while it is built instead of being held whole.
   JG->BeginAnswer(ExeFolder + u"JWC_TEMP.TXT");
   JG->SendMem(u"hd");
-  JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  if (escape.Stopped()) {
+    // The answer of a run whose writing Escape stops at its first entity: the buffer, with
+    // the deletion record, is dropped, and only the host's layer group and layer follow.
+    JG->StopJwwGaibu();
+    JG->S_LGrp(JG->CurLGrp);
+    JG->S_Lay(JG->CurLay);
+  } else {
+    JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  }
   JG->SaveTempFile(ExeFolder + u"JWC_TEMP.TXT");
 }
 

@@ -128,7 +128,7 @@ void EllipsePointDeg(double cx, double cy, double r, double he, double tilt, dou
 
 double EllipseParamAngle(double px, double py, double cx, double cy, double /*r*/, double he,
                          double tilt) {
-  if (he <= 0.0) he = 1.0;
+  if (he == 0.0) he = 1.0;
   double u = 0.0;
   double v = 0.0;
   RotatePoint(px, py, cx, cy, -tilt, u, v);
@@ -139,7 +139,7 @@ double EllipseParamAngle(double px, double py, double cx, double cy, double /*r*
 
 double EllipseParamAngleDeg(double px, double py, double cx, double cy, double /*r*/, double he,
                             double tilt) {
-  if (he <= 0.0) he = 1.0;
+  if (he == 0.0) he = 1.0;
   double u = 0.0;
   double v = 0.0;
   RotatePointDeg(px, py, cx, cy, -tilt, u, v);
@@ -150,7 +150,7 @@ double EllipseParamAngleDeg(double px, double py, double cx, double cy, double /
 
 double NearestOnEllipse(double px, double py, double cx, double cy, double r, double he,
                         double tilt, double& fx, double& fy, double& t) {
-  if (he < kEps) he = kEps;
+  if (he > -kEps && he < kEps) he = kEps;
   double u = 0.0;
   double v = 0.0;
   RotatePoint(px, py, cx, cy, -tilt, u, v);

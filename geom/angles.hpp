@@ -29,12 +29,14 @@ void EllipsePoint(double cx, double cy, double r, double he, double tilt, double
                   double& y);
 void EllipsePointDeg(double cx, double cy, double r, double he, double tilt, double t, double& x,
                      double& y);
+// A negative flatness is a mirrored ellipse: the same curve, its parameter running the other
+// way round. Only a flatness of 0 is replaced (by 1).
 double EllipseParamAngle(double px, double py, double cx, double cy, double r, double he,
                          double tilt);
 double EllipseParamAngleDeg(double px, double py, double cx, double cy, double r, double he,
                             double tilt);
 // Foot at the point's parameter angle (not the exact nearest point of a flattened ellipse);
-// returns the distance to it.
+// returns the distance to it. A flatness within 1e-10 of 0 is taken as 1e-10.
 double NearestOnEllipse(double px, double py, double cx, double cy, double r, double he,
                         double tilt, double& fx, double& fy, double& t);
 double NearestOnEllipseDeg(double px, double py, double cx, double cy, double r, double he,

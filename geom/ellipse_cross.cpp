@@ -99,17 +99,23 @@ class PairDistance {
 bool IsDip(double d0, double d1, double d2) { return d0 > d1 && d1 < d2; }
 
 // True when the pair can have no crossing, without any search. Tested in this order.
+// A mirrored ellipse (negative flatness) is the same curve as its unmirrored twin, so the
+// semi-axes and the flatness tests take the flatness by its size.
 bool NoCrossingPossible(double cxA, double cyA, double rA, double heA, double tiltA, double cxB,
                         double cyB, double rB, double heB, double tiltB) {
-  const double majA = std::max(rA, rA * heA);
-  const double minA = std::min(rA, rA * heA);
-  const double majB = std::max(rB, rB * heB);
-  const double minB = std::min(rB, rB * heB);
+  const double flatA = std::fabs(heA);
+  const double flatB = std::fabs(heB);
+  const double majA = std::max(rA, rA * flatA);
+  const double minA = std::min(rA, rA * flatA);
+  const double majB = std::max(rB, rB * flatB);
+  const double minB = std::min(rB, rB * flatB);
   const double d = PointDistance(cxA, cyA, cxB, cyB);
   if (majA + majB + kGrid < d) return true;  // too far apart
   const bool concentric = d <= kGrid;
-  if (concentric && std::fabs(heA - 1.0) <= kGrid && std::fabs(heB - 1.0) <= kGrid) return true;
-  if (concentric && std::fabs(heA - heB) <= kGrid) {
+  if (concentric && std::fabs(flatA - 1.0) <= kGrid && std::fabs(flatB - 1.0) <= kGrid) {
+    return true;
+  }
+  if (concentric && std::fabs(flatA - flatB) <= kGrid) {
     // Equal flatness and the same orientation: tilts a multiple of pi apart (a half turn maps
     // an ellipse onto itself), so the curves are similar and nested, or identical.
     const double tiltGap = std::fabs(tiltA - tiltB);
@@ -135,8 +141,9 @@ std::vector<TAngleBetween>& CandidateList() {
 
 int LineEllipseCross(double xa, double ya, double xb, double yb, double cx, double cy, double r,
                      double he, double tilt, double& x1, double& y1, double& x2, double& y2) {
-  // A flat ellipse (flatness 0) has no area to map onto a circle: treated like a zero radius.
-  if (std::fabs(r) < kEps || he == 0.0) {
+  // A flat ellipse (flatness 0) has no area to map onto a circle, and a flatness that is not a
+  // number no shape: both are treated like a zero radius.
+  if (std::fabs(r) < kEps || he == 0.0 || std::isnan(he)) {
     x1 = xa;
     y1 = ya;
     x2 = xb;
@@ -173,8 +180,9 @@ int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double ti
     *out[0] = 0.0;
     *out[1] = 0.0;
   }
-  // Stored arcs always have a positive flatness; a degenerate one (or NaN) crosses nothing.
-  if (!(heA > 0.0) || !(heB > 0.0)) return 0;
+  // A flat curve (flatness exactly 0) or a flatness that is not a number crosses nothing. A
+  // negative flatness mirrors the ellipse: the same points, traced the other way round.
+  if (heA == 0.0 || heB == 0.0 || std::isnan(heA) || std::isnan(heB)) return 0;
   if (NoCrossingPossible(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB)) return 0;
   // Walk along the ellipse with the larger radius; on a tie the first stays in front.
   if (rA < rB) {

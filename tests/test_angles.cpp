@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "geom/angles.hpp"
@@ -281,10 +282,13 @@ TEST(EllipsePoint, DegreesUseFullPrecisionPi) {
 TEST(EllipseParamAngle, FlatnessGuardAndValues) {
   EXPECT_EQ(EllipseParamAngle(0.0, 1.0, 0.0, 0.0, 2.0, 0.5, 0.0), 1.5707963267948966);
   EXPECT_EQ(EllipseParamAngle(1.0, 1.0, 0.0, 0.0, 2.0, 0.5, 0.0), std::atan2(2.0, 1.0));
-  for (double he : {0.0, -0.5}) {
-    EXPECT_EQ(EllipseParamAngle(1.0, 3.0, 0.5, 0.25, 2.0, he, 0.3),
-              EllipseParamAngle(1.0, 3.0, 0.5, 0.25, 2.0, 1.0, 0.3));
-  }
+  EXPECT_EQ(EllipseParamAngle(1.0, 3.0, 0.5, 0.25, 2.0, 0.0, 0.3),
+            EllipseParamAngle(1.0, 3.0, 0.5, 0.25, 2.0, 1.0, 0.3));
+  // A mirrored ellipse counts its parameter the other way round: (1, 1) lies at -atan2(2, 1).
+  EXPECT_EQ(EllipseParamAngle(1.0, 1.0, 0.0, 0.0, 2.0, -0.5, 0.0),
+            -std::atan2(2.0, 1.0) + 6.28318530717958);
+  EXPECT_EQ(EllipseParamAngleDeg(1.0, 1.0, 0.0, 0.0, 2.0, -0.5, 0.0),
+            (-std::atan2(2.0, 1.0) + 6.28318530717958) / 0.017453292519943277778);
   // The radius plays no part; the centre gives 0.
   EXPECT_EQ(EllipseParamAngle(1.0, 3.0, 0.5, 0.25, 2.0, 0.7, 0.3),
             EllipseParamAngle(1.0, 3.0, 0.5, 0.25, 9.0, 0.7, 0.3));
@@ -300,8 +304,10 @@ TEST(EllipseParamAngle, RoundTripsWithEllipsePoint) {
     const double ka = tilt(rng);
     double x = 0.0;
     double y = 0.0;
-    EllipsePoint(2.0, -1.0, 3.0, 0.6, ka, ti, x, y);
-    EXPECT_NEAR(EllipseParamAngle(x, y, 2.0, -1.0, 3.0, 0.6, ka), ti, 1e-12);
+    for (double he : {0.6, -0.6}) {
+      EllipsePoint(2.0, -1.0, 3.0, he, ka, ti, x, y);
+      EXPECT_NEAR(EllipseParamAngle(x, y, 2.0, -1.0, 3.0, he, ka), ti, 1e-12);
+    }
   }
 }
 
@@ -336,10 +342,29 @@ TEST(NearestOnEllipse, FootAtTheParameterAngle) {
   EXPECT_NEAR(fy, 3.0, 1e-15);
   EXPECT_NEAR(t, 0.0, 1e-15);
   EXPECT_NEAR(d, 2.0, 1e-15);
-  // A flatness below 1e-10 is raised to 1e-10: finite results.
-  const double flat = NearestOnEllipse(1.0, 1.0, 0.0, 0.0, 2.0, 0.0, 0.0, fx, fy, t);
-  EXPECT_TRUE(std::isfinite(flat));
-  EXPECT_TRUE(std::isfinite(fx) && std::isfinite(fy) && std::isfinite(t));
+  // A flatness within 1e-10 of 0 is raised to 1e-10: finite results.
+  for (double he : {0.0, -0.5e-10}) {
+    const double flat = NearestOnEllipse(1.0, 1.0, 0.0, 0.0, 2.0, he, 0.0, fx, fy, t);
+    EXPECT_TRUE(std::isfinite(flat));
+    EXPECT_TRUE(std::isfinite(fx) && std::isfinite(fy) && std::isfinite(t));
+    double gx = 0.0, gy = 0.0, gt = 0.0;
+    EXPECT_EQ(NearestOnEllipse(1.0, 1.0, 0.0, 0.0, 2.0, 1e-10, 0.0, gx, gy, gt), flat);
+  }
+}
+
+TEST(NearestOnEllipse, MirroredEllipseHasTheSameFootAtTheMirroredParameter) {
+  // Tilted by 0.4 about (1, -2): the foot and distance of the mirrored ellipse are those of its
+  // twin, reached at the parameter angle counted the other way round.
+  for (const auto& [px, py] : {std::pair{4.0, 1.0}, std::pair{-1.5, -2.5}, std::pair{1.2, 0.1}}) {
+    double fx = 0.0, fy = 0.0, t = 0.0, mx = 0.0, my = 0.0, mt = 0.0;
+    const double d = NearestOnEllipse(px, py, 1.0, -2.0, 3.0, 0.5, 0.4, fx, fy, t);
+    const double md = NearestOnEllipse(px, py, 1.0, -2.0, 3.0, -0.5, 0.4, mx, my, mt);
+    EXPECT_NEAR(md, d, 1e-13);
+    EXPECT_NEAR(mx, fx, 1e-13);
+    EXPECT_NEAR(my, fy, 1e-13);
+    const double sum = mt + t;  // 0 or a full turn
+    EXPECT_NEAR(sum - 6.28318530717958 * std::round(sum / 6.28318530717958), 0.0, 1e-12);
+  }
 }
 
 TEST(NearestOnEllipse, DegreesConvertTiltAndParameter) {

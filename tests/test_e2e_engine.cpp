@@ -59,6 +59,19 @@ std::string RunOn(const std::string& input, const std::vector<std::string>& args
 //   the node is empty and skipped, the new pen takes 0 to 90.
 // - ellipse_line: the upper half of the ellipse of radius 20, flatness 0.5, crossed by x = 10 at
 //   parameter 60.0000000000001 (derive_angles.py); foot at 118.6: own 0 to 60, new 60 to 180.
+// Mirrored ellipses (negative flatness) are the same curves as their twins, with parameter
+// angles counted the other way round (angles from derive_angles.py):
+// - mirrored_over_arc: the arc 0..90 of radius 50, flatness 0.5, under the mirrored ellipse of
+//   flatness -0.5 and tilt 30; they meet on the arc at 28.1867854320135 (the twin of flatness
+//   0.5 gives 28.1867854320138: the search rounds differently); foot at 76: own 0 to the node,
+//   new from the node to 90, in each mode.
+// - mirrored_picked: the mirrored ellipse itself picked, crossed by a circle and two lines; the
+//   foot lies between the nodes at 85.1 and 228.5: own 228.5 to 85.1, new 85.1 to 228.5, both
+//   pieces mirrored like the ellipse.
+// - mirrored_across_start: a closed mirrored ellipse written from 70 to 430, foot in the stretch
+//   across its start: own 38.7 to 333.3, new 333.3 to 38.7.
+// - mirrored_arc_across_zero: the mirrored arc 330..100 with nodes at 333.3 and 38.7 (a line)
+//   and 77.5 and 88.4 (a circle), foot between the first two: own, new across 0, own.
 struct GoldenCase {
   const char* name;
   const char* input;
@@ -86,6 +99,12 @@ const GoldenCase kGoldenCases[] = {
     {"ArcAcrossZero", "arc_across_zero", {}, "arc_across_zero"},
     {"ArcNodeOnStart", "arc_node_on_start", {}, "arc_node_on_start"},
     {"EllipseCrossedByLine", "ellipse_line", {}, "ellipse_line"},
+    {"MirroredOverArcMode1", "mirrored_over_arc", {}, "mirrored_over_arc.1"},
+    {"MirroredOverArcMode2", "mirrored_over_arc", {"/2"}, "mirrored_over_arc.2"},
+    {"MirroredOverArcMode3", "mirrored_over_arc", {"/3"}, "mirrored_over_arc.3"},
+    {"MirroredEllipsePicked", "mirrored_picked", {}, "mirrored_picked"},
+    {"MirroredEllipseAcrossStart", "mirrored_across_start", {}, "mirrored_across_start"},
+    {"MirroredArcAcrossZero", "mirrored_arc_across_zero", {}, "mirrored_arc_across_zero"},
 };
 
 class Golden : public ::testing::TestWithParam<GoldenCase> {};
@@ -318,6 +337,64 @@ INSTANTIATE_TEST_SUITE_P(Engine, Corpus,
                                            CorpusMode{"LineType", {"/2"}, false, true},
                                            CorpusMode{"Both", {"/3"}, true, true}),
                          CorpusName());
+
+// ---- Huge coordinates ----------------------------------------------------------------------
+
+// Coordinates far beyond any drawing's, where the index's extent no longer fits a grid of the
+// usual arithmetic: each answer is whole, silent and the same as the rules give. Inputs open
+// with the current pen "lc2", "lt1"; the entities carry "lc5", "lt3" (crossing ones "lc3").
+struct HugeCase {
+  const char* name;
+  const char* entities;
+  const char* expected;  // empty: the answer to the same input without its point
+};
+
+const HugeCase kHugeCases[] = {
+    // Too far from the point to be picked (1e160 and 1e154 away): no change.
+    {"FarLine", "hp1 0 0\r\n0 1e160 1 1e160\r\n", ""},
+    {"FarCircle", "hp1 0 0\r\nci 0 0 1e154\r\n", ""},
+    // Picked without a node: the whole curve takes the new colour.
+    {"PickedCircle", "hp1 1e154 0\r\nlc5\r\nlt3\r\nci 0 0 1e154\r\n",
+     "hd\r\nlg0\r\nly0\r\nlc2\r\nlt3\r\nci 0 0 1E154\r\n"},
+    {"PickedLine", "hp1 0.5 1e160\r\nlc5\r\nlt3\r\n0 1e160 1 1e160\r\n",
+     "hd\r\nlg0\r\nly0\r\nlc2\r\nlt3\r\n0 1E160 1 1E160\r\n"},
+    // Crossed at the origin; the foot at 5e159 lies after the node.
+    {"CrossedLine",
+     "hp1 5e159 1\r\nlc5\r\nlt3\r\n-1e160 0 1e160 0\r\nlc3\r\n0 -1e160 0 1e160\r\n",
+     "hd\r\nlg0\r\nly0\r\nlc3\r\nlt3\r\n0 -1E160 0 1E160\r\nlc5\r\n-1E160 0 0 0\r\nlc2\r\n"
+     "0 0 1E160 0\r\n"},
+    // An extent wider than the largest double: the foot (0, 0) lies on both lines and on their
+    // node; the earlier line is picked and the stretch after the node takes the new pen. The
+    // circle's box overflows; it meets neither line.
+    {"ExtentBeyondTheLargestDouble",
+     "hp1 0 0\r\nlc5\r\nlt3\r\n-1e308 0 1e308 0\r\nlc3\r\n0 -1e308 0 1.7e308\r\n"
+     "ci 1e308 1e308 1e308\r\n",
+     "hd\r\nlg0\r\nly0\r\nlc3\r\nlt3\r\n0 -1E308 0 1.7E308\r\nci 1E308 1E308 1E308\r\n"
+     "lc5\r\n-1E308 0 0 0\r\nlc2\r\n0 0 1E308 0\r\n"},
+};
+
+class Huge : public ::testing::TestWithParam<HugeCase> {};
+
+TEST_P(Huge, AnswerIsWholeAndSilent) {
+  const HugeCase& c = GetParam();
+  const std::string input = std::string("lg0\r\nly0\r\nlc2\r\nlt1\r\n") + c.entities;
+  ScratchDir dir;
+  const fs::path exe = InstallCommand(dir.Path());
+  WriteBytes(dir.Path() / "JWC_TEMP.TXT", input);
+  const CommandResult result = RunCommand(exe, {});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+  const std::string expected = *c.expected ? c.expected : RunOn(WithoutPoints(input), {});
+  EXPECT_EQ(ReadBytes(dir.Path() / "JWC_TEMP.TXT"), expected);
+}
+
+struct HugeName {
+  std::string operator()(const ::testing::TestParamInfo<HugeCase>& param) const {
+    return param.param.name;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engine, Huge, ::testing::ValuesIn(kHugeCases), HugeName());
 
 }  // namespace
 }  // namespace tomarigi::test

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "geom/angles.hpp"
@@ -50,7 +51,7 @@ double Rho(const Ellipse& e, Point p) {
 
 // Distance to the curve along the ray from the centre: an upper bound of the true distance.
 double Gap(const Ellipse& e, Point p) {
-  return std::fabs(Rho(e, p) - 1.0) * std::max(e.r, e.r * e.he);
+  return std::fabs(Rho(e, p) - 1.0) * std::max(e.r, e.r * std::fabs(e.he));
 }
 
 struct Crossing {
@@ -280,9 +281,70 @@ TEST(EllipseEllipseCross, DegenerateInputsEnd) {
     EXPECT_GE(got.count, 0);
     EXPECT_LE(got.count, 4);
   }
-  // Flatness of zero or less crosses nothing.
-  EXPECT_EQ(Cross({0, 0, 2, 0, 0}, {0.5, 0, 1, 1, 0}).count, 0);
-  EXPECT_EQ(Cross({0, 0, 2, 1, 0}, {0.5, 0, 1, -1, 0}).count, 0);
+  // A flatness of exactly 0, or one that is not a number, crosses nothing.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(Cross({0, 0, 2, 0, 0}, {1.5, 0, 1, 1, 0}).count, 0);
+  EXPECT_EQ(Cross({0, 0, 2, 1, 0}, {1.5, 0, 1, -0.0, 0}).count, 0);
+  EXPECT_EQ(Cross({0, 0, 2, nan, 0}, {1.5, 0, 1, 1, 0}).count, 0);
+  EXPECT_EQ(Cross({0, 0, 2, 1, 0}, {1.5, 0, 1, nan, 0}).count, 0);
+  EXPECT_EQ(Cross({0, 0, 2, 1, 0}, {1.5, 0, 1, 1, 0}).count, 2);
+}
+
+TEST(LineEllipseCross, FlatnessThatIsNotANumberCrossesNothing) {
+  double x1 = kUntouched, y1 = kUntouched, x2 = kUntouched, y2 = kUntouched;
+  EXPECT_EQ(LineEllipseCross(-5, 0, 5, 0, 0, 0, 2, std::numeric_limits<double>::quiet_NaN(), 0,
+                             x1, y1, x2, y2),
+            0);
+  EXPECT_EQ(x1, -5.0);
+  EXPECT_EQ(y1, 0.0);
+  EXPECT_EQ(x2, 5.0);
+  EXPECT_EQ(y2, 0.0);
+}
+
+// A mirrored ellipse (negative flatness) is the same curve as its twin: the same crossings,
+// whichever of the two is mirrored, and the same early exits.
+TEST(EllipseEllipseCross, MirroredEllipsesCrossLikeTheirTwins) {
+  const double deg = kPi / 180.0;
+  const std::vector<std::pair<Ellipse, Ellipse>> pairs = {
+      // The example of a mirrored ellipse over an elliptic arc: four crossings.
+      {{0, 0, 50, 0.5, 0}, {0, 0, 50, -0.5, 30 * deg}},
+      {{0, 0, 50, -0.5, 0}, {0, 0, 50, -0.5, 30 * deg}},
+      // Tall when mirrored: its far reach is r times the size of the flatness.
+      {{0, 0, 1, -2, 0}, {0, 2.2, 0.5, 1, 0}},
+      {{0, 2.2, 0.5, 1, 0}, {0, 0, 1, -2, 0.1}},
+      // A mirrored circle.
+      {{0, 0, 1, 1, 0}, {1, 0, 1, -1, 0}},
+      {{0.3, -0.2, 2, -1, 0.7}, {1, 0, 1.5, 0.4, 0.2}},
+      // Identical, nested, concentric: no crossing.
+      {{1, 2, 2, 0.5, 0.3}, {1, 2, 2, -0.5, 0.3}},
+      {{1, 2, 2, -0.5, 0.3}, {1, 2, 2, 0.5, 0.3 + kPi}},
+      {{0, 0, 3, -1, 0}, {0, 0, 1, 1, 0}},
+      {{0, 0, 3, -0.5, 0}, {0.5, 0, 1, 0.5, 0}},
+      {{0, 0, 1, -0.5, 0}, {0, 0, 3, -1, 0}},
+  };
+  const auto twin = [](Ellipse e) {
+    e.he = std::fabs(e.he);
+    return e;
+  };
+  int crossed = 0;
+  for (const auto& [a, b] : pairs) {
+    SCOPED_TRACE(testing::Message() << a.r << " " << a.he << " / " << b.r << " " << b.he);
+    const Crossing got = Cross(a, b);
+    const Crossing expected = Cross(twin(a), twin(b));
+    ASSERT_EQ(got.count, expected.count);
+    if (got.count > 0) ++crossed;
+    for (int i = 0; i < got.count; ++i) {
+      EXPECT_LT(Gap(a, got.points[i]), 1e-7);
+      EXPECT_LT(Gap(b, got.points[i]), 1e-7);
+      bool found = false;
+      for (int k = 0; k < expected.count; ++k) {
+        found = found || std::hypot(got.points[i].x - expected.points[k].x,
+                                    got.points[i].y - expected.points[k].y) < 1e-7;
+      }
+      EXPECT_TRUE(found) << "point " << i + 1;
+    }
+  }
+  EXPECT_EQ(crossed, 6);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -339,15 +401,18 @@ bool WellConditioned(const Ellipse& walked, const Ellipse& other, const std::vec
   return true;
 }
 
-void CheckRandomPairs(bool circles, uint64_t seed) {
+// Mirrored: each ellipse's flatness gets a random sign.
+void CheckRandomPairs(bool circles, uint64_t seed, bool mirrored = false) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> coord(-2.0, 2.0);
   std::uniform_real_distribution<double> radius(0.5, 4.0);
   std::uniform_real_distribution<double> flatness(0.3, 1.6);
   std::uniform_real_distribution<double> tilt(-7.0, 7.0);
   const auto make = [&]() {
-    if (circles) return Ellipse{coord(rng), coord(rng), radius(rng), 1.0, 0.0};
-    return Ellipse{coord(rng), coord(rng), radius(rng), flatness(rng), tilt(rng)};
+    Ellipse e = circles ? Ellipse{coord(rng), coord(rng), radius(rng), 1.0, 0.0}
+                        : Ellipse{coord(rng), coord(rng), radius(rng), flatness(rng), tilt(rng)};
+    if (mirrored && rng() % 2 == 0) e.he = -e.he;
+    return e;
   };
   int accepted = 0;
   int withPoints = 0;
@@ -405,6 +470,11 @@ void CheckRandomPairs(bool circles, uint64_t seed) {
 TEST(EllipseEllipseCross, RandomCirclesAgreeWithBisection) { CheckRandomPairs(true, 11); }
 
 TEST(EllipseEllipseCross, RandomTiltedEllipsesAgreeWithBisection) { CheckRandomPairs(false, 12); }
+
+TEST(EllipseEllipseCross, RandomMirroredEllipsesAgreeWithBisection) {
+  CheckRandomPairs(false, 13, true);
+  CheckRandomPairs(true, 14, true);
+}
 
 TEST(EllipseEllipseCross, UnitCirclesAgreeWithClosedForm) {
   // Centres 1 apart on a slant: the crossings are known exactly.

@@ -2,6 +2,13 @@
 // pieces with their pens, and the run driver with its spatial index against the plain passes.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_detail.hpp"
 #include "app/unit1.hpp"
 #include "geom/angles.hpp"
 #include "platform/platform.hpp"
@@ -656,8 +664,114 @@ TEST_F(Run, SecondPointOnTheSameLineSplitsAPiece) {
   EXPECT_EQ(live, expected);
 }
 
-// The spatial index of the driver must give the very answers of the plain passes.
-void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count) {
+// ---- Escape during the run ------------------------------------------------------------------
+
+// A line crossed by many short lines, with points on it: the node collection and its sort are
+// passes long enough to look at Escape many times.
+void FillLongRun(TJGdata& jg) {
+  jg.CurLGrp = 2;
+  jg.CurLay = 11;
+  jg.CurCol = kNewCol;
+  jg.w_Col = kOwnCol;
+  jg.A_Line(0, 0, 1500, 0);
+  for (int k = 0; k < 1500; ++k) jg.A_Line(k + 0.5, -1, k + 0.5, 1);
+  jg.IPoints[1] = TJwwIndPoint{true, 700.2, 0.1, 0};
+  jg.IPoints[2] = TJwwIndPoint{true, 3000, 3000, 0};  // picks nothing
+  jg.IPoints[3] = TJwwIndPoint{true, 20.2, -0.1, 0};
+}
+
+// Escape is seen from the escapeAt-th look on.
+int escapeLooks = 0;
+int escapeAt = 0;
+bool EscapeAtLook() { return ++escapeLooks >= escapeAt; }
+
+class EscapeQueryScope {
+ public:
+  explicit EscapeQueryScope(int at) {
+    escapeLooks = 0;
+    escapeAt = at;
+    detail::SetEscapeQuery(&EscapeAtLook);
+  }
+  ~EscapeQueryScope() { detail::SetEscapeQuery(nullptr); }
+  EscapeQueryScope(const EscapeQueryScope&) = delete;
+  EscapeQueryScope& operator=(const EscapeQueryScope&) = delete;
+};
+
+// Wherever Escape is seen, between points or within a pass, the answer is that of a run whose
+// writing Escape stops at once: the host's layer group and layer only. Seen by no look, the
+// run ends as usual.
+TEST_F(Run, EscapeStopsTheEngineAtAnyLook) {
+  std::string whole;
+  {
+    EscapeQueryScope never(1 << 30);
+    FillLongRun(jg());
+    whole = Answer();
+  }
+  const int looks = escapeLooks;
+  EXPECT_NE(whole.find("lc2\r\n"), std::string::npos);
+  // Three looks between points, and many more within the passes.
+  EXPECT_GT(looks, 20);
+  for (int at = 1; at <= looks + 1; ++at) {
+    SCOPED_TRACE(at);
+    QuietWindow otherWindow;
+    TForm1 other(otherWindow);
+    other.JG = std::make_unique<TJGdata>();
+    FillLongRun(*other.JG);
+    other.JG->S_Init();
+    ScratchDir scratch;
+    ExeFolder = U(scratch.Path().string() + "/");
+    {
+      EscapeQueryScope stopAt(at);
+      other.RunGaibuProc();
+    }
+    const std::string answer = ReadBytes(scratch.Path() / "JWC_TEMP.TXT");
+    EXPECT_EQ(answer, at <= looks ? "lg2\r\nlyB\r\n" : whole);
+  }
+}
+
+#ifndef _WIN32
+// With the real key: Escape down from the start (SIGINT on POSIX) gives, byte for byte, the
+// answer of a run whose writing it stops.
+TEST_F(Run, EscapeDownGivesTheAnswerOfAStoppedWriting) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::WatchEscape();
+    std::raise(SIGINT);
+    FillLongRun(jg());
+    const std::string stopped = Answer();
+    // The same drawing without points: nothing for the engine, the writing stops.
+    QuietWindow otherWindow;
+    TForm1 other(otherWindow);
+    other.JG = std::make_unique<TJGdata>();
+    FillLongRun(*other.JG);
+    for (TJwwIndPoint& p : other.JG->IPoints) p.flg = false;
+    other.JG->S_Init();
+    ScratchDir scratch;
+    ExeFolder = U(scratch.Path().string() + "/");
+    other.RunGaibuProc();
+    const std::string written = ReadBytes(scratch.Path() / "JWC_TEMP.TXT");
+    // Nothing was replaced either.
+    _exit(stopped == written && stopped == "lg2\r\nlyB\r\n" && jg().EntN == 1501 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
+
+// Entities far from the drawing, which stretch the index's extent.
+enum class Far {
+  kNone,
+  kHuge,              // a line at 1e160 and a circle of radius 1e154
+  kBeyondTheDoubles,  // a line from -1e308 to 1e308: no grid can span it
+};
+
+// The spatial index of the driver must give the very answers of the plain passes. Mirrored
+// drawings give every elliptic arc a random sign of flatness.
+void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count, Far far = Far::kNone,
+                       bool mirrored = false) {
   jg.CurCol = kNewCol;
   jg.CurLtp = kNewLtp;
   std::mt19937 rng(seed);
@@ -709,13 +823,24 @@ void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count) {
                std::round(unit(rng) * 8) * 45 - 360 * (unit(rng) < 0.1), 1.0,
                unit(rng) < 0.3 ? 30.0 : 0.0);
     } else {
+      const double flatness = 0.3 + unit(rng);
       jg.A_Arc(coord(), coord(), len(rng) / 2, unit(rng) * 360, unit(rng) * 360,
-               0.3 + unit(rng), unit(rng) * 180);
+               mirrored && rng() % 2 == 0 ? -flatness : flatness, unit(rng) * 180);
     }
+  }
+  if (far == Far::kHuge) {
+    jg.A_Line(0, 1e160, 1, 1e160);
+    jg.A_Circle(0, 0, 1e154);
+  } else if (far == Far::kBeyondTheDoubles) {
+    jg.A_Line(-1e308, 1e300, 1e308, 1e300);
   }
   for (int k = 1; k <= 20; ++k) jg.IPoints[k] = TJwwIndPoint{true, pos(rng), pos(rng), 0};
   jg.IPoints[21] = TJwwIndPoint{true, 1e6, -1e6, 0};
   jg.IPoints[22] = TJwwIndPoint{true, 0.0, 0.0, 0};
+  // Points on the far entities, which pick them.
+  jg.IPoints[23] = TJwwIndPoint{true, 0.5, 1e160, 0};
+  jg.IPoints[24] = TJwwIndPoint{true, 1e154, 0.0, 0};
+  jg.IPoints[25] = TJwwIndPoint{true, 3e307, 1e300, 0};
 }
 
 void ExpectSameStore(const TJGdata& a, const TJGdata& b) {
@@ -745,33 +870,53 @@ void ExpectSameStore(const TJGdata& a, const TJGdata& b) {
   }
 }
 
-class IndexAgreement : public Run, public ::testing::WithParamInterface<uint32_t> {};
+class IndexAgreement : public Run, public ::testing::WithParamInterface<uint32_t> {
+ protected:
+  // The driver on the fixture's form against the plain passes, step by step through the form's
+  // methods on a second form; returns how many points picked something.
+  int32_t ExpectDriverMatchesPlainPasses(Far far, bool mirrored) {
+    FillRandomDrawing(jg(), GetParam(), 400, far, mirrored);
+    jg().S_Init();
+    QuietWindow otherWindow;
+    TForm1 plain(otherWindow);
+    plain.JG = std::make_unique<TJGdata>();
+    FillRandomDrawing(*plain.JG, GetParam(), 400, far, mirrored);
+    plain.JG->S_Init();
+    int32_t picked = 0;
+    for (int k = 1; k <= 99 && plain.JG->IPoints[k].flg; ++k) {
+      int32_t kind = 0, index = -1;
+      double fx = 0, fy = 0;
+      const int32_t pos = plain.PickNearestEntity(kind, index, plain.JG->IPoints[k].x,
+                                                  plain.JG->IPoints[k].y, fx, fy);
+      if (pos < 0) continue;
+      ++picked;
+      plain.ReplaceEntity(pos, kind, index, plain.CollectNodes(pos, kind, index, fx, fy));
+    }
+    form.RunGaibuProc();
+    ExpectSameStore(jg(), *plain.JG);
+    return picked;
+  }
+};
 
 TEST_P(IndexAgreement, DriverMatchesThePlainPasses) {
-  FillRandomDrawing(jg(), GetParam(), 400);
-  jg().S_Init();
-  // The plain passes, step by step through the form's methods on a second form.
-  QuietWindow otherWindow;
-  TForm1 plain(otherWindow);
-  plain.JG = std::make_unique<TJGdata>();
-  FillRandomDrawing(*plain.JG, GetParam(), 400);
-  plain.JG->S_Init();
-  int32_t picked = 0;
-  for (int k = 1; k <= 99 && plain.JG->IPoints[k].flg; ++k) {
-    int32_t kind = 0, index = -1;
-    double fx = 0, fy = 0;
-    const int32_t pos = plain.PickNearestEntity(kind, index, plain.JG->IPoints[k].x,
-                                                plain.JG->IPoints[k].y, fx, fy);
-    if (pos < 0) continue;
-    ++picked;
-    plain.ReplaceEntity(pos, kind, index, plain.CollectNodes(pos, kind, index, fx, fy));
-  }
-  EXPECT_GT(picked, 10);
-  form.RunGaibuProc();
-  ExpectSameStore(jg(), *plain.JG);
+  EXPECT_GT(ExpectDriverMatchesPlainPasses(Far::kNone, false), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, IndexAgreement, ::testing::Range(1u, 41u));
+
+// Far entities stretch the index's extent to 1e160, or beyond the largest double, where no grid
+// can be laid: the answers stay those of the plain passes. The far entities are picked too.
+class HugeIndexAgreement : public IndexAgreement {};
+
+TEST_P(HugeIndexAgreement, DriverMatchesThePlainPasses) {
+  EXPECT_GT(ExpectDriverMatchesPlainPasses(Far::kHuge, true), 12);
+}
+
+TEST_P(HugeIndexAgreement, NoGridStillMatchesThePlainPasses) {
+  EXPECT_GT(ExpectDriverMatchesPlainPasses(Far::kBeyondTheDoubles, true), 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, HugeIndexAgreement, ::testing::Range(1u, 11u));
 
 }  // namespace
 }  // namespace tomarigi::test
