@@ -30,9 +30,9 @@ constexpr double kMaxBoxedFlatness = 1e2;
 constexpr double kPickRelSlack = 1e-9;
 // A candidate must be nearer than this (as in the plain pass).
 constexpr double kPickFar = 99999999.0;
-// Grid shape: about one cell per eight entities (few points are looked for, so a coarse grid
-// that is cheap to build wins), at most this many cells along a side, and an entity
-// spanning more cells than kMaxCellsPerEntity is kept aside.
+// Grid shape: about one level-0 cell per eight entities (few points are looked for, so a
+// coarse grid that is cheap to build wins), at most this many cells along a side; an entity is
+// listed at the finest level where its box spans at most kMaxCellsPerEntity cells.
 constexpr double kCellsPerEntity = 0.125;
 constexpr int32_t kMaxCellsPerSide = 4096;
 constexpr int64_t kMaxCellsPerEntity = 64;
@@ -152,51 +152,66 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
   if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
   nx_ = std::min<int32_t>(kMaxCellsPerSide, static_cast<int32_t>(width / cell_) + 1);
   ny_ = std::min<int32_t>(kMaxCellsPerSide, static_cast<int32_t>(height / cell_) + 1);
+  // Levels up to the one of a single cell, where every entity fits.
+  for (int32_t shift = 0;; ++shift) {
+    Level& level = levels_.emplace_back();
+    level.shift = shift;
+    level.nx = ((nx_ - 1) >> shift) + 1;
+    level.ny = ((ny_ - 1) >> shift) + 1;
+    level.start.assign(static_cast<std::size_t>(level.nx) * level.ny + 1, 0);
+    if (level.nx == 1 && level.ny == 1) break;
+  }
 
   // Second pass counts the entries of each cell, the third fills them (backwards from each
   // cell's end, so that every cell lists its positions in ascending order). Boxes are cheap to
   // work out again; memory to keep them is not.
-  const std::size_t cellCount = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
-  cellStart_.assign(cellCount + 1, 0);
-  std::vector<int32_t> oversized;
-  auto cellsOf = [&](int32_t pos, int32_t& ax, int32_t& bx, int32_t& ay, int32_t& by) {
+  struct Span {
+    Level* level = nullptr;
+    int32_t ax = 0, bx = 0, ay = 0, by = 0;  // cells of the level
+  };
+  auto spanOf = [&](int32_t pos, Span& span) {
     const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
     Box b;
     if (!IsCurveKind(entry.yn) || !EntityBox(jg, entry, b)) return false;
-    ax = CellX(b.minX);
-    bx = CellX(b.maxX);
-    ay = CellY(b.minY);
-    by = CellY(b.maxY);
+    const int32_t ax = CellX(b.minX), bx = CellX(b.maxX), ay = CellY(b.minY), by = CellY(b.maxY);
+    for (Level& level : levels_) {
+      const int32_t s = level.shift;
+      span = Span{&level, ax >> s, bx >> s, ay >> s, by >> s};
+      if (int64_t{span.bx - span.ax + 1} * int64_t{span.by - span.ay + 1} <= kMaxCellsPerEntity) {
+        break;
+      }
+    }
     return true;
   };
   for (int32_t pos = 0; pos < n; ++pos) {
-    int32_t ax = 0, bx = 0, ay = 0, by = 0;
-    if (!cellsOf(pos, ax, bx, ay, by)) continue;
-    if (int64_t{bx - ax + 1} * int64_t{by - ay + 1} > kMaxCellsPerEntity) {
-      oversized.push_back(pos);
-      continue;
-    }
-    for (int32_t j = ay; j <= by; ++j) {
-      for (int32_t i = ax; i <= bx; ++i) ++cellStart_[static_cast<std::size_t>(j) * nx_ + i + 1];
-    }
-  }
-  for (std::size_t c = 0; c < cellCount; ++c) cellStart_[c + 1] += cellStart_[c];
-  cellItems_.resize(static_cast<std::size_t>(cellStart_[cellCount]));
-  std::vector<int32_t> cellEnd(cellStart_.begin() + 1, cellStart_.end());
-  for (int32_t pos = n - 1; pos >= 0; --pos) {
-    int32_t ax = 0, bx = 0, ay = 0, by = 0;
-    if (!cellsOf(pos, ax, bx, ay, by)) continue;
-    if (int64_t{bx - ax + 1} * int64_t{by - ay + 1} > kMaxCellsPerEntity) continue;
-    for (int32_t j = ay; j <= by; ++j) {
-      for (int32_t i = ax; i <= bx; ++i) {
-        int32_t& end = cellEnd[static_cast<std::size_t>(j) * nx_ + i];
-        cellItems_[static_cast<std::size_t>(--end)] = pos;
+    Span span;
+    if (!spanOf(pos, span)) continue;
+    Level& level = *span.level;
+    for (int32_t j = span.ay; j <= span.by; ++j) {
+      for (int32_t i = span.ax; i <= span.bx; ++i) {
+        ++level.start[static_cast<std::size_t>(j) * level.nx + i + 1];
       }
     }
   }
-  std::vector<int32_t> merged(aside_.size() + oversized.size());
-  std::merge(aside_.begin(), aside_.end(), oversized.begin(), oversized.end(), merged.begin());
-  aside_ = std::move(merged);
+  std::vector<std::vector<int32_t>> ends(levels_.size());
+  for (std::size_t l = 0; l < levels_.size(); ++l) {
+    Level& level = levels_[l];
+    for (std::size_t c = 0; c + 1 < level.start.size(); ++c) level.start[c + 1] += level.start[c];
+    level.items.resize(static_cast<std::size_t>(level.start.back()));
+    ends[l].assign(level.start.begin() + 1, level.start.end());
+  }
+  for (int32_t pos = n - 1; pos >= 0; --pos) {
+    Span span;
+    if (!spanOf(pos, span)) continue;
+    Level& level = *span.level;
+    std::vector<int32_t>& levelEnds = ends[static_cast<std::size_t>(level.shift)];
+    for (int32_t j = span.ay; j <= span.by; ++j) {
+      for (int32_t i = span.ax; i <= span.bx; ++i) {
+        int32_t& end = levelEnds[static_cast<std::size_t>(j) * level.nx + i];
+        level.items[static_cast<std::size_t>(--end)] = pos;
+      }
+    }
+  }
 }
 
 // Entities added since the last query (the pieces of earlier points) are kept aside.
@@ -256,38 +271,53 @@ int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, dou
     return result;
   }
   for (int32_t pos : aside_) consider(pos);
-  if (nx_ == 0) return result;
 
-  // Rings of cells around the point's cell (the point clamped into the grid: no entity of the
-  // grid lies outside it, so distances to the clamped point are lower bounds as well).
+  // At each level, rings of cells around the point's cell (the point clamped into the grid: no
+  // entity of the grid lies outside it, so distances to the clamped point are lower bounds as
+  // well), until every entity of the level not yet seen lies beyond the best.
   const double px = std::clamp(x, x0_, x1_), py = std::clamp(y, y0_, y1_);
-  const int32_t cx = CellX(px), cy = CellY(py);
-  auto visitCell = [&](int32_t i, int32_t j) {
-    const std::size_t c = static_cast<std::size_t>(j) * nx_ + i;
-    for (int32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
-      consider(cellItems_[static_cast<std::size_t>(k)]);
+  for (const Level& level : levels_) {
+    if (level.items.empty()) continue;
+    const int32_t cx = CellX(px) >> level.shift, cy = CellY(py) >> level.shift;
+    auto visitCell = [&](int32_t i, int32_t j) {
+      const std::size_t c = static_cast<std::size_t>(j) * level.nx + i;
+      for (int32_t k = level.start[c]; k < level.start[c + 1]; ++k) {
+        consider(level.items[static_cast<std::size_t>(k)]);
+      }
+    };
+    for (int32_t k = 0;; ++k) {
+      const int32_t left = cx - k, right = cx + k, bottom = cy - k, top = cy + k;
+      for (int32_t i = std::max(left, 0); i <= std::min(right, level.nx - 1); ++i) {
+        if (bottom >= 0) visitCell(i, bottom);
+        if (top < level.ny && top != bottom) visitCell(i, top);
+      }
+      for (int32_t j = std::max(bottom + 1, 0); j <= std::min(top - 1, level.ny - 1); ++j) {
+        if (left >= 0) visitCell(left, j);
+        if (right < level.nx && right != left) visitCell(right, j);
+      }
+      const double bound = OutsideBound(level, px, py, left, right, bottom, top);
+      if (bound == std::numeric_limits<double>::infinity() || beyond(std::max(bound, 0.0))) {
+        break;
+      }
     }
-  };
-  constexpr double kOpen = std::numeric_limits<double>::infinity();
-  for (int32_t k = 0;; ++k) {
-    const int32_t left = cx - k, right = cx + k, bottom = cy - k, top = cy + k;
-    for (int32_t i = std::max(left, 0); i <= std::min(right, nx_ - 1); ++i) {
-      if (bottom >= 0) visitCell(i, bottom);
-      if (top < ny_ && top != bottom) visitCell(i, top);
-    }
-    for (int32_t j = std::max(bottom + 1, 0); j <= std::min(top - 1, ny_ - 1); ++j) {
-      if (left >= 0) visitCell(left, j);
-      if (right < nx_ && right != left) visitCell(right, j);
-    }
-    // Every entity not yet seen lies beyond the block of rings 0..k.
-    double bound = kOpen;
-    if (left > 0) bound = std::min(bound, px - (x0_ + left * cell_));
-    if (right < nx_ - 1) bound = std::min(bound, x0_ + (right + 1) * cell_ - px);
-    if (bottom > 0) bound = std::min(bound, py - (y0_ + bottom * cell_));
-    if (top < ny_ - 1) bound = std::min(bound, y0_ + (top + 1) * cell_ - py);
-    if (bound == kOpen || beyond(std::max(bound, 0.0))) break;
   }
   return result;
+}
+
+double EngineIndex::OutsideBound(const Level& level, double px, double py, int32_t left,
+                                 int32_t right, int32_t bottom, int32_t top) const {
+  // Edges of level cells in level-0 cell units; every cell before the last is a whole one.
+  const int32_t s = level.shift;
+  double bound = std::numeric_limits<double>::infinity();
+  if (left > 0) bound = std::min(bound, px - (x0_ + static_cast<double>(left << s) * cell_));
+  if (right < level.nx - 1) {
+    bound = std::min(bound, x0_ + static_cast<double>((right + 1) << s) * cell_ - px);
+  }
+  if (bottom > 0) bound = std::min(bound, py - (y0_ + static_cast<double>(bottom << s) * cell_));
+  if (top < level.ny - 1) {
+    bound = std::min(bound, y0_ + static_cast<double>((top + 1) << s) * cell_ - py);
+  }
+  return bound;
 }
 
 void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out) {
@@ -307,14 +337,17 @@ void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out) {
     if (!EntityBox(jg_, entry, b) || Overlap(b, picked)) out.push_back(i);
   };
   for (int32_t i : aside_) consider(i);
-  if (nx_ > 0) {
+  if (!levels_.empty()) {
     const int32_t ax = CellX(picked.minX), bx = CellX(picked.maxX);
     const int32_t ay = CellY(picked.minY), by = CellY(picked.maxY);
-    for (int32_t j = ay; j <= by; ++j) {
-      for (int32_t i = ax; i <= bx; ++i) {
-        const std::size_t c = static_cast<std::size_t>(j) * nx_ + i;
-        for (int32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
-          consider(cellItems_[static_cast<std::size_t>(k)]);
+    for (const Level& level : levels_) {
+      const int32_t s = level.shift;
+      for (int32_t j = ay >> s; j <= by >> s; ++j) {
+        for (int32_t i = ax >> s; i <= bx >> s; ++i) {
+          const std::size_t c = static_cast<std::size_t>(j) * level.nx + i;
+          for (int32_t k = level.start[c]; k < level.start[c + 1]; ++k) {
+            consider(level.items[static_cast<std::size_t>(k)]);
+          }
         }
       }
     }
