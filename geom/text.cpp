@@ -290,6 +290,55 @@ std::size_t FormatShortDecimal(double value, char* out) {
   return 0;
 }
 
+// The integer digits of a magnitude from 1e-3 to 1e15, that is e with 10^(e-1) <= magnitude <
+// 10^e (-2..15). The binary exponent gives e or e - 1; one comparison decides.
+int IntegerDigits(double magnitude) {
+  static constexpr double kBounds[] = {1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5, 1e6,
+                                       1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int binary = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+  const int guess = (binary * 1233) >> 12;  // floor(binary x log10(2)): e - 1 or e - 2
+  return guess + 1 + (magnitude >= kBounds[guess + 4] ? 1 : 0);
+}
+
+// Values of fifteen significant digits that read back as themselves, such as the host's computed
+// coordinates: when the 15-digit integer m divided by 10^k reads back as the value, the decimal
+// m x 10^-k is the value's rounding to 15 significant digits (as in FormatShortDecimal), and it is
+// written in fixed notation. 0 for any other value, which takes the general way.
+std::size_t FormatFifteenDigits(double value, char* out) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-3 && magnitude < 1e15)) return 0;
+  const int e = IntegerDigits(magnitude);
+  const int k = kFloatDigits - e;  // 0..17, an exact power of ten
+  const double m = RoundToInteger(magnitude * kExactPowersOfTen[k]);
+  if (m < 1e14 || m >= 1e15 || m / kExactPowersOfTen[k] != magnitude) return 0;
+  const auto digits15 = static_cast<uint64_t>(m);
+  char digits[16];  // digits[1..15] are m's, digits[0] a leading '0'
+  StoreWord(digits, EightDigits(static_cast<uint32_t>(digits15 / 100000000)));
+  StoreWord(digits + 8, EightDigits(static_cast<uint32_t>(digits15 % 100000000)));
+  const char* const d = digits + 1;
+  int n = kFloatDigits;
+  while (d[n - 1] == '0') --n;
+  std::size_t at = 0;
+  if (value < 0) out[at++] = '-';
+  if (e <= 0) {
+    out[at++] = '0';
+    out[at++] = '.';
+    for (int z = 0; z < -e; ++z) out[at++] = '0';
+    std::memcpy(out + at, d, static_cast<std::size_t>(n));
+    return at + static_cast<std::size_t>(n);
+  }
+  std::memcpy(out + at, d, static_cast<std::size_t>(e));
+  at += static_cast<std::size_t>(e);
+  if (n > e) {
+    out[at++] = '.';
+    std::memcpy(out + at, d + e, static_cast<std::size_t>(n - e));
+    at += static_cast<std::size_t>(n - e);
+  }
+  return at;
+}
+
 // Checks the real grammar and copies the number, without "+" and without a leading space, as
 // ASCII into out (which must hold s.size() + 1 chars). Returns the length, or 0 when malformed.
 // An empty side of the point gets a "0" so that every converter accepts it.
@@ -454,6 +503,7 @@ std::size_t FormatFloatAscii(double value, char* out) {
   if (std::isinf(value)) return copy(value < 0 ? "-INF" : "INF");
   if (value == 0.0) return copy("0");
   if (const std::size_t n = FormatShortDecimal(value, out)) return n;
+  if (const std::size_t n = FormatFifteenDigits(value, out)) return n;
   // "d.ddde+XX": the value rounded to 15 significant digits. When the shortest text that reads
   // back as the value has at most 15 digits it is that rounding: for a normal double, decimals
   // of 15 digits lie more than four units in the last place apart, so the shortest text, within
