@@ -85,7 +85,10 @@ bool ReadDecimalDigits(std::u16string_view s, std::size_t i, uint32_t limit, uin
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr uint64_t kPowersOfTenInt[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+constexpr uint64_t kPowersOfTenInt[] = {1,      10,      100,      1000,     10000,
+                                        100000, 1000000, 10000000, 100000000};
+// Up to this many digits a decimal mantissa cannot wrap 64 bits.
+constexpr std::ptrdiff_t kMaxShortDigits = 19;
 // Largest integer mantissa held exactly by a double.
 constexpr uint64_t kExactMantissa = uint64_t{1} << 53;
 
@@ -114,8 +117,8 @@ bool ShortDecimal(std::basic_string_view<Char> s, double& value) {
     decimals = p - fracStart;
     digits += decimals;
   }
-  // Up to 19 digits the mantissa cannot have wrapped.
-  if (p != end || digits == 0 || digits > 19 || decimals > 22 || mantissa > kExactMantissa) {
+  if (p != end || digits == 0 || digits > kMaxShortDigits || decimals > 22 ||
+      mantissa > kExactMantissa) {
     return false;
   }
   const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
@@ -151,32 +154,39 @@ uint64_t DigitsValue(uint64_t x, int k) {
   return v;
 }
 
-// The same numbers as ShortDecimal, for a text that is followed by readable bytes: eight digits
-// are taken at a time, without a branch for each. False for what ShortDecimal would not take
-// and for parts longer than eight digits, which take the general way.
+// The same numbers as ShortDecimal, for a text that is followed by readable bytes: digits are
+// taken eight at a time, without a branch for each. False for what ShortDecimal would not take,
+// which takes the general way.
 bool PaddedShortDecimal(std::string_view s, double& value) {
   const char* p = s.data();
   const char* const end = p + s.size();
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  const auto digitsAt = [end](const char* at, uint64_t& word) {
-    word = LoadWord(at);
-    return std::min<std::ptrdiff_t>(LeadingDigits(word), end - at);
+  uint64_t mantissa = 0;
+  std::ptrdiff_t digits = 0;
+  // The run of digits from p into the mantissa; false once the number has more than 19 digits,
+  // which could wrap it.
+  const auto takeRun = [&](std::ptrdiff_t& count) {
+    count = 0;
+    for (;;) {
+      const uint64_t word = LoadWord(p);
+      const std::ptrdiff_t k = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
+      if (digits + k > kMaxShortDigits) return false;
+      mantissa = mantissa * kPowersOfTenInt[k] + DigitsValue(word, static_cast<int>(k));
+      digits += k;
+      count += k;
+      p += k;
+      if (k < 8) return true;
+    }
   };
-  uint64_t word = 0;
-  const std::ptrdiff_t intDigits = digitsAt(p, word);
-  if (intDigits == 8) return false;
-  uint64_t mantissa = DigitsValue(word, static_cast<int>(intDigits));
-  p += intDigits;
+  std::ptrdiff_t intDigits = 0;
   std::ptrdiff_t decimals = 0;
+  if (!takeRun(intDigits)) return false;
   if (p != end && *p == '.') {
     ++p;
-    decimals = digitsAt(p, word);
-    if (decimals == 8) return false;
-    mantissa = mantissa * kPowersOfTenInt[decimals] + DigitsValue(word, static_cast<int>(decimals));
-    p += decimals;
+    if (!takeRun(decimals)) return false;
   }
-  if (p != end || intDigits + decimals == 0 || mantissa > kExactMantissa) return false;
+  if (p != end || digits == 0 || decimals > 22 || mantissa > kExactMantissa) return false;
   const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
   value = negative ? -magnitude : magnitude;
   return true;

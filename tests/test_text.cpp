@@ -172,9 +172,10 @@ TEST(TextToFloat, PaddedReaderAgreesWithGeneral) {
     if (n % 2 == 0) {  // mostly well-formed: sign, digits, point, digits
       text.clear();
       if (rng() % 3 == 0) text += "-+"[rng() % 2];
-      for (int k = static_cast<int>(rng() % 11); k > 0; --k) text += static_cast<char>('0' + rng() % 10);
+      const uint64_t most = n % 4 == 0 ? 25 : 11;  // runs past eight, sixteen and 19 digits
+      for (int k = static_cast<int>(rng() % most); k > 0; --k) text += static_cast<char>('0' + rng() % 10);
       if (rng() % 4 != 0) text += '.';
-      for (int k = static_cast<int>(rng() % 11); k > 0; --k) text += static_cast<char>('0' + rng() % 10);
+      for (int k = static_cast<int>(rng() % most); k > 0; --k) text += static_cast<char>('0' + rng() % 10);
     }
     std::string padded = text;
     for (int k = 0; k < 8; ++k) padded += static_cast<char>(rng() % 3 == 0 ? ' ' : '0' + rng() % 10);
