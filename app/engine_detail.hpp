@@ -32,9 +32,10 @@ struct Box {
 };
 
 // A hierarchy of uniform grids over the lines, circles and arcs of the store, built once per
-// run. Level 0 has the finest cells; each level above has cells twice as wide, and an entity is
-// listed at the finest level where its box spans few cells, so that long lines and big arcs cost
-// a point no more than small ones. It keeps only positions; boxes are worked out from the store
+// run. Level 0 has the finest cells; each level above has cells twice as wide. An entity is
+// listed once, in the cell of its box's centre at the finest level whose cells are at least as
+// wide as its box, so that it reaches at most half a cell beyond that cell: long lines and big
+// arcs cost a point no more than small ones. It keeps only positions; boxes are worked out from the store
 // when needed. Entities added later (the pieces) and entities without a trustworthy box are kept
 // aside and always looked at.
 class EngineIndex {
@@ -49,13 +50,13 @@ class EngineIndex {
 
  private:
   // The cells of one level: cell (i, j) covers the level-0 cells (i << shift .. (i + 1) <<
-  // shift) by (j << shift ..), and its positions are items[start[c] .. start[c + 1]), c = j * nx
-  // + i, ascending.
+  // shift) by (j << shift ..), and the positions of the entities centred there are
+  // items[start[c] .. start[c + 1]), c = j * nx + i, ascending.
   struct Level {
     int32_t shift = 0;
     int32_t nx = 0, ny = 0;
     std::vector<int32_t> start;
-    // About as many entries as entities at level 0: a big block, backed like the store's arrays.
+    // One entry per entity: a big block, backed like the store's arrays.
     std::vector<int32_t, platform::LargeAllocator<int32_t>> items;
   };
 

@@ -31,11 +31,12 @@ constexpr double kPickRelSlack = 1e-9;
 // A candidate must be nearer than this (as in the plain pass).
 constexpr double kPickFar = 99999999.0;
 // Grid shape: about one level-0 cell per eight entities (few points are looked for, so a
-// coarse grid that is cheap to build wins), at most this many cells along a side; an entity is
-// listed at the finest level where its box spans at most kMaxCellsPerEntity cells.
+// coarse grid that is cheap to build wins), at most this many cells along a side.
 constexpr double kCellsPerEntity = 0.125;
 constexpr int32_t kMaxCellsPerSide = 4096;
-constexpr int64_t kMaxCellsPerEntity = 64;
+// An entity reaches at most half a cell beyond the cell of its centre; this much more covers the
+// rounding of cell positions.
+constexpr double kLooseReach = 0.5 * (1.0 + 1e-6);
 
 bool IsCurveKind(int32_t kind) {
   return kind == kKindLine || kind == kKindCircle || kind == kKindArc;
@@ -165,33 +166,28 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
   // Second pass counts the entries of each cell, the third fills them (backwards from each
   // cell's end, so that every cell lists its positions in ascending order). Boxes are cheap to
   // work out again; memory to keep them is not.
-  struct Span {
+  struct Place {
     Level* level = nullptr;
-    int32_t ax = 0, bx = 0, ay = 0, by = 0;  // cells of the level
+    std::size_t cell = 0;
   };
-  auto spanOf = [&](int32_t pos, Span& span) {
+  auto placeOf = [&](int32_t pos, Place& place) {
     const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
     Box b;
     if (!IsCurveKind(entry.yn) || !EntityBox(jg, entry, b)) return false;
-    const int32_t ax = CellX(b.minX), bx = CellX(b.maxX), ay = CellY(b.minY), by = CellY(b.maxY);
+    const double size = std::max(b.maxX - b.minX, b.maxY - b.minY) / cell_;
+    const int32_t cx = CellX(0.5 * (b.minX + b.maxX)), cy = CellY(0.5 * (b.minY + b.maxY));
     for (Level& level : levels_) {
-      const int32_t s = level.shift;
-      span = Span{&level, ax >> s, bx >> s, ay >> s, by >> s};
-      if (int64_t{span.bx - span.ax + 1} * int64_t{span.by - span.ay + 1} <= kMaxCellsPerEntity) {
-        break;
-      }
+      const bool last = &level == &levels_.back();
+      if (!last && !(size <= static_cast<double>(int64_t{1} << level.shift))) continue;
+      const int32_t i = cx >> level.shift, j = cy >> level.shift;
+      place = Place{&level, static_cast<std::size_t>(j) * level.nx + i};
+      return true;
     }
-    return true;
+    return false;
   };
   for (int32_t pos = 0; pos < n; ++pos) {
-    Span span;
-    if (!spanOf(pos, span)) continue;
-    Level& level = *span.level;
-    for (int32_t j = span.ay; j <= span.by; ++j) {
-      for (int32_t i = span.ax; i <= span.bx; ++i) {
-        ++level.start[static_cast<std::size_t>(j) * level.nx + i + 1];
-      }
-    }
+    Place place;
+    if (placeOf(pos, place)) ++place.level->start[place.cell + 1];
   }
   std::vector<std::vector<int32_t>> ends(levels_.size());
   for (std::size_t l = 0; l < levels_.size(); ++l) {
@@ -201,16 +197,10 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
     ends[l].assign(level.start.begin() + 1, level.start.end());
   }
   for (int32_t pos = n - 1; pos >= 0; --pos) {
-    Span span;
-    if (!spanOf(pos, span)) continue;
-    Level& level = *span.level;
-    std::vector<int32_t>& levelEnds = ends[static_cast<std::size_t>(level.shift)];
-    for (int32_t j = span.ay; j <= span.by; ++j) {
-      for (int32_t i = span.ax; i <= span.bx; ++i) {
-        int32_t& end = levelEnds[static_cast<std::size_t>(j) * level.nx + i];
-        level.items[static_cast<std::size_t>(--end)] = pos;
-      }
-    }
+    Place place;
+    if (!placeOf(pos, place)) continue;
+    int32_t& cellEnd = ends[static_cast<std::size_t>(place.level->shift)][place.cell];
+    place.level->items[static_cast<std::size_t>(--cellEnd)] = pos;
   }
 }
 
@@ -306,8 +296,10 @@ int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, dou
 
 double EngineIndex::OutsideBound(const Level& level, double px, double py, int32_t left,
                                  int32_t right, int32_t bottom, int32_t top) const {
-  // Edges of level cells in level-0 cell units; every cell before the last is a whole one.
+  // Edges of level cells in level-0 cell units; every cell before the last is a whole one. An
+  // entity of a cell outside the block reaches at most half a cell towards it.
   const int32_t s = level.shift;
+  const double reach = kLooseReach * static_cast<double>(int64_t{1} << s) * cell_;
   double bound = std::numeric_limits<double>::infinity();
   if (left > 0) bound = std::min(bound, px - (x0_ + static_cast<double>(left << s) * cell_));
   if (right < level.nx - 1) {
@@ -317,7 +309,7 @@ double EngineIndex::OutsideBound(const Level& level, double px, double py, int32
   if (top < level.ny - 1) {
     bound = std::min(bound, y0_ + static_cast<double>((top + 1) << s) * cell_ - py);
   }
-  return bound;
+  return bound - reach;
 }
 
 void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out) {
@@ -341,9 +333,12 @@ void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out) {
     const int32_t ax = CellX(picked.minX), bx = CellX(picked.maxX);
     const int32_t ay = CellY(picked.minY), by = CellY(picked.maxY);
     for (const Level& level : levels_) {
+      // Entities reach half a cell beyond their own: one more cell on every side.
       const int32_t s = level.shift;
-      for (int32_t j = ay >> s; j <= by >> s; ++j) {
-        for (int32_t i = ax >> s; i <= bx >> s; ++i) {
+      const int32_t i0 = std::max((ax >> s) - 1, 0), i1 = std::min((bx >> s) + 1, level.nx - 1);
+      const int32_t j0 = std::max((ay >> s) - 1, 0), j1 = std::min((by >> s) + 1, level.ny - 1);
+      for (int32_t j = j0; j <= j1; ++j) {
+        for (int32_t i = i0; i <= i1; ++i) {
           const std::size_t c = static_cast<std::size_t>(j) * level.nx + i;
           for (int32_t k = level.start[c]; k < level.start[c + 1]; ++k) {
             consider(level.items[static_cast<std::size_t>(k)]);

@@ -656,8 +656,10 @@ TEST_F(Run, SecondPointOnTheSameLineSplitsAPiece) {
   EXPECT_EQ(live, expected);
 }
 
-// The spatial index of the driver must give the very answers of the plain passes.
-void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count) {
+// The spatial index of the driver must give the very answers of the plain passes. A share of
+// the lines, circles and arcs can be made ten times bigger, so that the index holds entities of
+// many sizes on several of its levels.
+void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count, double bigShare = 0.0) {
   jg.CurCol = kNewCol;
   jg.CurLtp = kNewLtp;
   std::mt19937 rng(seed);
@@ -673,6 +675,7 @@ void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count) {
       return v;
     };
     const double kind = unit(rng);
+    const double size = bigShare > 0.0 && unit(rng) < bigShare ? 10.0 : 1.0;
     jg.w_Col = 1 + static_cast<int32_t>(rng() % 9);
     // Near misses around the tolerances: a segment that stops short of an earlier line by a
     // gap from nothing to 1e-3, and a circle that touches it within such a gap.
@@ -695,7 +698,7 @@ void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count) {
     if (kind < 0.55) {
       const double x = coord(), y = coord();
       const double a = std::round(unit(rng) * 8.0) * 45.0 / 180.0 * M_PI;
-      const double l = unit(rng) < 0.1 ? 1e-11 : len(rng);
+      const double l = unit(rng) < 0.1 ? 1e-11 : size * len(rng);
       jg.A_Line(x, y, x + l * std::cos(a), y + l * std::sin(a));
       if (unit(rng) < 0.05) {
         TJwwEntLine& d = jg.AddEntity(kKindLine, jg.EntLine, jg.EntLineN);
@@ -703,13 +706,13 @@ void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count) {
         d.y1 = d.y2 = y;
       }
     } else if (kind < 0.7) {
-      jg.A_Circle(coord(), coord(), unit(rng) < 0.5 ? len(rng) / 2 : 10.0);
+      jg.A_Circle(coord(), coord(), size * (unit(rng) < 0.5 ? len(rng) / 2 : 10.0));
     } else if (kind < 0.85) {
-      jg.A_Arc(coord(), coord(), len(rng) / 2, std::round(unit(rng) * 8) * 45,
+      jg.A_Arc(coord(), coord(), size * len(rng) / 2, std::round(unit(rng) * 8) * 45,
                std::round(unit(rng) * 8) * 45 - 360 * (unit(rng) < 0.1), 1.0,
                unit(rng) < 0.3 ? 30.0 : 0.0);
     } else {
-      jg.A_Arc(coord(), coord(), len(rng) / 2, unit(rng) * 360, unit(rng) * 360,
+      jg.A_Arc(coord(), coord(), size * len(rng) / 2, unit(rng) * 360, unit(rng) * 360,
                0.3 + unit(rng), unit(rng) * 180);
     }
   }
@@ -745,16 +748,22 @@ void ExpectSameStore(const TJGdata& a, const TJGdata& b) {
   }
 }
 
-class IndexAgreement : public Run, public ::testing::WithParamInterface<uint32_t> {};
+struct AgreementCase {
+  uint32_t seed;
+  double bigShare;
+};
+
+class IndexAgreement : public Run, public ::testing::WithParamInterface<AgreementCase> {};
 
 TEST_P(IndexAgreement, DriverMatchesThePlainPasses) {
-  FillRandomDrawing(jg(), GetParam(), 400);
+  const AgreementCase& c = GetParam();
+  FillRandomDrawing(jg(), c.seed, 400, c.bigShare);
   jg().S_Init();
   // The plain passes, step by step through the form's methods on a second form.
   QuietWindow otherWindow;
   TForm1 plain(otherWindow);
   plain.JG = std::make_unique<TJGdata>();
-  FillRandomDrawing(*plain.JG, GetParam(), 400);
+  FillRandomDrawing(*plain.JG, c.seed, 400, c.bigShare);
   plain.JG->S_Init();
   int32_t picked = 0;
   for (int k = 1; k <= 99 && plain.JG->IPoints[k].flg; ++k) {
@@ -771,7 +780,15 @@ TEST_P(IndexAgreement, DriverMatchesThePlainPasses) {
   ExpectSameStore(jg(), *plain.JG);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, IndexAgreement, ::testing::Range(1u, 41u));
+// Seeds 1 to 40 of entities of one size, then 1 to 30 with a fifth and with half of them big.
+std::vector<AgreementCase> AgreementCases() {
+  std::vector<AgreementCase> cases;
+  for (uint32_t seed = 1; seed <= 40; ++seed) cases.push_back({seed, 0.0});
+  for (uint32_t seed = 1; seed <= 30; ++seed) cases.push_back({seed, seed % 2 == 0 ? 0.2 : 0.5});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, IndexAgreement, ::testing::ValuesIn(AgreementCases()));
 
 }  // namespace
 }  // namespace tomarigi::test
