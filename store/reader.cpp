@@ -817,9 +817,9 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
 
 bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expectedBytes) {
   if (lines.Encoding() == platform::TextEncoding::Utf8) MojiCode = true;
-  // Lines are most of a big selection, circles, arcs, texts and dimensions much of the rest:
-  // room for them spares the index and these arrays the copies (and fresh memory) of growing;
-  // texts, whose strings move with them, the most. Only capacity, which costs no memory until
+  // Lines are most of a big selection, circles, arcs, solids, points, texts and dimensions much
+  // of the rest: room for them spares the index and these arrays the copies (and fresh memory)
+  // of growing; texts, whose strings move with them, the most. Only capacity, which costs no memory until
   // it is used (Windows counts it against its commit limit, hence only a share of the records
   // for the other kinds); the lengths follow the block rule.
   const std::size_t records = EstimateRecords(lines.Buffered(), expectedBytes);
@@ -828,7 +828,10 @@ bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expec
   EntCirc.reserve(records / 4);
   EntArc.reserve(records / 4);
   EntText.reserve(records / 16);
-  EntDim.reserve(records / 64);
+  EntDim.reserve(records / 32);
+  EntPnt.reserve(records / 16);
+  EntSld3.reserve(records / 32);
+  EntSld4.reserve(records / 16);
   std::u16string line;
   if (lines.Encoding() == platform::TextEncoding::Ansi ||
       lines.Encoding() == platform::TextEncoding::Utf8) {
