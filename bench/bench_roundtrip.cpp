@@ -6,7 +6,6 @@
 // the file size; BM_Copy gives the time of cp on the same file, for scale.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,14 +170,18 @@ void FlushToDisk(const fs::path& file) {
   ::close(fd);
 }
 
-// Starts the program with its arguments and waits for it; false when it failed.
+// Starts the program with its arguments and waits for it; false when it failed. A fork, not
+// posix_spawn: a child that starts in the parent's memory (as posix_spawn's does) reports the
+// parent's peak memory as its own, and this process holds the generated files for a while.
 bool Spawn(const std::vector<std::string>& args, long& peakKiB) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-    return false;
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::execve(argv[0], argv.data(), environ);
+    ::_exit(127);
   }
   int status = 0;
   rusage usage{};
