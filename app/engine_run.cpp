@@ -163,31 +163,31 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
     if (level.nx == 1 && level.ny == 1) break;
   }
 
-  // Second pass counts the entries of each cell, the third fills them (backwards from each
-  // cell's end, so that every cell lists its positions in ascending order). Boxes are cheap to
-  // work out again; memory to keep them is not.
-  struct Place {
-    Level* level = nullptr;
-    std::size_t cell = 0;
-  };
-  auto placeOf = [&](int32_t pos, Place& place) {
+  // The second pass finds the cell of each entity and counts the entries of each cell; the third
+  // fills them from the cells found (backwards from each cell's end, so that every cell lists
+  // its positions in ascending order), without going back to the store.
+  constexpr uint32_t kNoPlace = ~uint32_t{0};
+  constexpr int kCellBits = 26;  // level-0 cells are at most kMaxCellsPerSide squared
+  static_assert((int64_t{kMaxCellsPerSide} * kMaxCellsPerSide) <= (int64_t{1} << kCellBits));
+  auto placeOf = [&](int32_t pos) {
     const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
     Box b;
-    if (!IsCurveKind(entry.yn) || !EntityBox(jg, entry, b)) return false;
+    if (!IsCurveKind(entry.yn) || !EntityBox(jg, entry, b)) return kNoPlace;
     const double size = std::max(b.maxX - b.minX, b.maxY - b.minY) / cell_;
     const int32_t cx = CellX(0.5 * (b.minX + b.maxX)), cy = CellY(0.5 * (b.minY + b.maxY));
-    for (Level& level : levels_) {
-      const bool last = &level == &levels_.back();
-      if (!last && !(size <= static_cast<double>(int64_t{1} << level.shift))) continue;
-      const int32_t i = cx >> level.shift, j = cy >> level.shift;
-      place = Place{&level, static_cast<std::size_t>(j) * level.nx + i};
-      return true;
-    }
-    return false;
+    std::size_t l = 0;
+    while (l + 1 < levels_.size() && !(size <= static_cast<double>(int64_t{1} << l))) ++l;
+    const Level& level = levels_[l];
+    const auto cell = static_cast<uint32_t>((cy >> level.shift) * level.nx + (cx >> level.shift));
+    return static_cast<uint32_t>(l) << kCellBits | cell;
   };
+  std::vector<uint32_t, platform::LargeAllocator<uint32_t>> places(static_cast<std::size_t>(n));
   for (int32_t pos = 0; pos < n; ++pos) {
-    Place place;
-    if (placeOf(pos, place)) ++place.level->start[place.cell + 1];
+    const uint32_t place = placeOf(pos);
+    places[static_cast<std::size_t>(pos)] = place;
+    if (place != kNoPlace) {
+      ++levels_[place >> kCellBits].start[(place & ((1u << kCellBits) - 1)) + 1];
+    }
   }
   std::vector<std::vector<int32_t>> ends(levels_.size());
   for (std::size_t l = 0; l < levels_.size(); ++l) {
@@ -197,10 +197,11 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
     ends[l].assign(level.start.begin() + 1, level.start.end());
   }
   for (int32_t pos = n - 1; pos >= 0; --pos) {
-    Place place;
-    if (!placeOf(pos, place)) continue;
-    int32_t& cellEnd = ends[static_cast<std::size_t>(place.level->shift)][place.cell];
-    place.level->items[static_cast<std::size_t>(--cellEnd)] = pos;
+    const uint32_t place = places[static_cast<std::size_t>(pos)];
+    if (place == kNoPlace) continue;
+    Level& level = levels_[place >> kCellBits];
+    int32_t& cellEnd = ends[place >> kCellBits][place & ((1u << kCellBits) - 1)];
+    level.items[static_cast<std::size_t>(--cellEnd)] = pos;
   }
 }
 
