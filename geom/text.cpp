@@ -154,6 +154,22 @@ uint64_t DigitsValue(uint64_t x, int k) {
   return v;
 }
 
+// Adds the run of digits at p to mantissa, which holds digits digits so far, and moves p past
+// it; eight digits are taken at a time. False once the number would have more than 19 digits,
+// which could wrap the mantissa. The bytes from p up to 8 past end may be read.
+inline bool TakeDigitRun(const char*& p, const char* end, uint64_t& mantissa,
+                         std::ptrdiff_t& digits) {
+  for (;;) {
+    const uint64_t word = LoadWord(p);
+    const std::ptrdiff_t k = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
+    if (digits + k > kMaxShortDigits) return false;
+    mantissa = mantissa * kPowersOfTenInt[k] + DigitsValue(word, static_cast<int>(k));
+    digits += k;
+    p += k;
+    if (k < 8) [[likely]] return true;
+  }
+}
+
 // The same numbers as ShortDecimal, for a text that is followed by readable bytes: digits are
 // taken eight at a time, without a branch for each. False for what ShortDecimal would not take,
 // which takes the general way.
@@ -162,29 +178,26 @@ bool PaddedShortDecimal(std::string_view s, double& value) {
   const char* const end = p + s.size();
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  uint64_t mantissa = 0;
-  std::ptrdiff_t digits = 0;
-  // The run of digits from p into the mantissa; false once the number has more than 19 digits,
-  // which could wrap it.
-  const auto takeRun = [&](std::ptrdiff_t& count) {
-    count = 0;
-    for (;;) {
-      const uint64_t word = LoadWord(p);
-      const std::ptrdiff_t k = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
-      if (digits + k > kMaxShortDigits) return false;
-      mantissa = mantissa * kPowersOfTenInt[k] + DigitsValue(word, static_cast<int>(k));
-      digits += k;
-      count += k;
-      p += k;
-      if (k < 8) return true;
-    }
-  };
-  std::ptrdiff_t intDigits = 0;
+  // Most parts have fewer than eight digits: one word each, straight through.
+  uint64_t word = LoadWord(p);
+  std::ptrdiff_t digits = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
+  uint64_t mantissa = DigitsValue(word, static_cast<int>(digits));
+  p += digits;
+  if (digits == 8 && !TakeDigitRun(p, end, mantissa, digits)) [[unlikely]] return false;
   std::ptrdiff_t decimals = 0;
-  if (!takeRun(intDigits)) return false;
   if (p != end && *p == '.') {
     ++p;
-    if (!takeRun(decimals)) return false;
+    const std::ptrdiff_t intDigits = digits;
+    word = LoadWord(p);
+    const std::ptrdiff_t k = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
+    if (k < 8 && digits + k <= kMaxShortDigits) [[likely]] {
+      mantissa = mantissa * kPowersOfTenInt[k] + DigitsValue(word, static_cast<int>(k));
+      digits += k;
+      p += k;
+    } else if (!TakeDigitRun(p, end, mantissa, digits)) {
+      return false;
+    }
+    decimals = digits - intDigits;
   }
   if (p != end || digits == 0 || decimals > 22 || mantissa > kExactMantissa) return false;
   const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
