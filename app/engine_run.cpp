@@ -31,12 +31,13 @@ constexpr double kMaxBoxedFlatness = 1e2;
 constexpr double kPickRelSlack = 1e-9;
 // A candidate must be nearer than this (as in the plain pass).
 constexpr double kPickFar = 99999999.0;
-// Grid shape: about one cell per eight entities (few points are looked for, so a coarse grid
-// that is cheap to build wins), at most this many cells along a side, and an entity
-// spanning more cells than kMaxCellsPerEntity is kept aside.
+// Grid shape: about one level-0 cell per eight entities (few points are looked for, so a
+// coarse grid that is cheap to build wins), at most this many cells along a side.
 constexpr double kCellsPerEntity = 0.125;
 constexpr int32_t kMaxCellsPerSide = 4096;
-constexpr int64_t kMaxCellsPerEntity = 64;
+// An entity reaches at most half a cell beyond the cell of its centre; this much more covers the
+// rounding of cell positions.
+constexpr double kLooseReach = 0.5 * (1.0 + 1e-6);
 
 bool IsCurveKind(int32_t kind) {
   return kind == kKindLine || kind == kKindCircle || kind == kKindArc;
@@ -186,51 +187,57 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
   }
   nx_ = CellsAlong(width, cell_);
   ny_ = CellsAlong(height, cell_);
+  // Levels up to the one of a single cell, where every entity fits.
+  for (int32_t shift = 0;; ++shift) {
+    Level& level = levels_.emplace_back();
+    level.shift = shift;
+    level.nx = ((nx_ - 1) >> shift) + 1;
+    level.ny = ((ny_ - 1) >> shift) + 1;
+    level.start.assign(static_cast<std::size_t>(level.nx) * level.ny + 1, 0);
+    if (level.nx == 1 && level.ny == 1) break;
+  }
 
-  // Second pass counts the entries of each cell, the third fills them (backwards from each
-  // cell's end, so that every cell lists its positions in ascending order). Boxes are cheap to
-  // work out again; memory to keep them is not.
-  const std::size_t cellCount = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
-  cellStart_.assign(cellCount + 1, 0);
-  std::vector<int32_t> oversized;
-  auto cellsOf = [&](int32_t pos, int32_t& ax, int32_t& bx, int32_t& ay, int32_t& by) {
+  // The second pass finds the cell of each entity and counts the entries of each cell; the third
+  // fills them from the cells found (backwards from each cell's end, so that every cell lists
+  // its positions in ascending order), without going back to the store.
+  constexpr uint32_t kNoPlace = ~uint32_t{0};
+  constexpr int kCellBits = 26;  // level-0 cells are at most kMaxCellsPerSide squared
+  static_assert((int64_t{kMaxCellsPerSide} * kMaxCellsPerSide) <= (int64_t{1} << kCellBits));
+  auto placeOf = [&](int32_t pos) {
     const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
     Box b;
-    if (!IsCurveKind(entry.yn) || !EntityBox(jg, entry, b)) return false;
-    ax = CellX(b.minX);
-    bx = CellX(b.maxX);
-    ay = CellY(b.minY);
-    by = CellY(b.maxY);
-    return true;
+    if (!IsCurveKind(entry.yn) || !EntityBox(jg, entry, b)) return kNoPlace;
+    const double size = std::max(b.maxX - b.minX, b.maxY - b.minY) / cell_;
+    // Halves summed, not sides: the sum of two far coordinates overflows.
+    const int32_t cx = CellX(0.5 * b.minX + 0.5 * b.maxX), cy = CellY(0.5 * b.minY + 0.5 * b.maxY);
+    std::size_t l = 0;
+    while (l + 1 < levels_.size() && !(size <= static_cast<double>(int64_t{1} << l))) ++l;
+    const Level& level = levels_[l];
+    const auto cell = static_cast<uint32_t>((cy >> level.shift) * level.nx + (cx >> level.shift));
+    return static_cast<uint32_t>(l) << kCellBits | cell;
   };
+  std::vector<uint32_t, platform::LargeAllocator<uint32_t>> places(static_cast<std::size_t>(n));
   for (int32_t pos = 0; pos < n; ++pos) {
-    int32_t ax = 0, bx = 0, ay = 0, by = 0;
-    if (!cellsOf(pos, ax, bx, ay, by)) continue;
-    if (int64_t{bx - ax + 1} * int64_t{by - ay + 1} > kMaxCellsPerEntity) {
-      oversized.push_back(pos);
-      continue;
-    }
-    for (int32_t j = ay; j <= by; ++j) {
-      for (int32_t i = ax; i <= bx; ++i) ++cellStart_[static_cast<std::size_t>(j) * nx_ + i + 1];
+    const uint32_t place = placeOf(pos);
+    places[static_cast<std::size_t>(pos)] = place;
+    if (place != kNoPlace) {
+      ++levels_[place >> kCellBits].start[(place & ((1u << kCellBits) - 1)) + 1];
     }
   }
-  for (std::size_t c = 0; c < cellCount; ++c) cellStart_[c + 1] += cellStart_[c];
-  cellItems_.resize(static_cast<std::size_t>(cellStart_[cellCount]));
-  std::vector<int32_t> cellEnd(cellStart_.begin() + 1, cellStart_.end());
+  std::vector<std::vector<int32_t>> ends(levels_.size());
+  for (std::size_t l = 0; l < levels_.size(); ++l) {
+    Level& level = levels_[l];
+    for (std::size_t c = 0; c + 1 < level.start.size(); ++c) level.start[c + 1] += level.start[c];
+    level.items.resize(static_cast<std::size_t>(level.start.back()));
+    ends[l].assign(level.start.begin() + 1, level.start.end());
+  }
   for (int32_t pos = n - 1; pos >= 0; --pos) {
-    int32_t ax = 0, bx = 0, ay = 0, by = 0;
-    if (!cellsOf(pos, ax, bx, ay, by)) continue;
-    if (int64_t{bx - ax + 1} * int64_t{by - ay + 1} > kMaxCellsPerEntity) continue;
-    for (int32_t j = ay; j <= by; ++j) {
-      for (int32_t i = ax; i <= bx; ++i) {
-        int32_t& end = cellEnd[static_cast<std::size_t>(j) * nx_ + i];
-        cellItems_[static_cast<std::size_t>(--end)] = pos;
-      }
-    }
+    const uint32_t place = places[static_cast<std::size_t>(pos)];
+    if (place == kNoPlace) continue;
+    Level& level = levels_[place >> kCellBits];
+    int32_t& cellEnd = ends[place >> kCellBits][place & ((1u << kCellBits) - 1)];
+    level.items[static_cast<std::size_t>(--cellEnd)] = pos;
   }
-  std::vector<int32_t> merged(aside_.size() + oversized.size());
-  std::merge(aside_.begin(), aside_.end(), oversized.begin(), oversized.end(), merged.begin());
-  aside_ = std::move(merged);
 }
 
 // Entities added since the last query (the pieces of earlier points) are kept aside.
@@ -292,39 +299,56 @@ int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, dou
   }
   for (std::size_t k = 0; k < aside_.size() && !escape.Stopped(); ++k) consider(aside_[k]);
   if (escape.Stopped()) return -1;
-  if (nx_ == 0) return result;
 
-  // Rings of cells around the point's cell (the point clamped into the grid: no entity of the
-  // grid lies outside it, so distances to the clamped point are lower bounds as well).
+  // At each level, rings of cells around the point's cell (the point clamped into the grid: no
+  // entity of the grid lies outside it, so distances to the clamped point are lower bounds as
+  // well), until every entity of the level not yet seen lies beyond the best.
   const double px = std::clamp(x, x0_, x1_), py = std::clamp(y, y0_, y1_);
-  const int32_t cx = CellX(px), cy = CellY(py);
-  auto visitCell = [&](int32_t i, int32_t j) {
-    const std::size_t c = static_cast<std::size_t>(j) * nx_ + i;
-    for (int32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
-      consider(cellItems_[static_cast<std::size_t>(k)]);
+  for (const Level& level : levels_) {
+    if (level.items.empty()) continue;
+    const int32_t cx = CellX(px) >> level.shift, cy = CellY(py) >> level.shift;
+    auto visitCell = [&](int32_t i, int32_t j) {
+      const std::size_t c = static_cast<std::size_t>(j) * level.nx + i;
+      for (int32_t k = level.start[c]; k < level.start[c + 1]; ++k) {
+        consider(level.items[static_cast<std::size_t>(k)]);
+      }
+    };
+    for (int32_t k = 0;; ++k) {
+      const int32_t left = cx - k, right = cx + k, bottom = cy - k, top = cy + k;
+      for (int32_t i = std::max(left, 0); i <= std::min(right, level.nx - 1); ++i) {
+        if (bottom >= 0) visitCell(i, bottom);
+        if (top < level.ny && top != bottom) visitCell(i, top);
+      }
+      for (int32_t j = std::max(bottom + 1, 0); j <= std::min(top - 1, level.ny - 1); ++j) {
+        if (left >= 0) visitCell(left, j);
+        if (right < level.nx && right != left) visitCell(right, j);
+      }
+      if (escape.Stopped()) return -1;
+      const double bound = OutsideBound(level, px, py, left, right, bottom, top);
+      if (bound == std::numeric_limits<double>::infinity() || beyond(std::max(bound, 0.0))) {
+        break;
+      }
     }
-  };
-  constexpr double kOpen = std::numeric_limits<double>::infinity();
-  for (int32_t k = 0;; ++k) {
-    const int32_t left = cx - k, right = cx + k, bottom = cy - k, top = cy + k;
-    for (int32_t i = std::max(left, 0); i <= std::min(right, nx_ - 1); ++i) {
-      if (bottom >= 0) visitCell(i, bottom);
-      if (top < ny_ && top != bottom) visitCell(i, top);
-    }
-    for (int32_t j = std::max(bottom + 1, 0); j <= std::min(top - 1, ny_ - 1); ++j) {
-      if (left >= 0) visitCell(left, j);
-      if (right < nx_ && right != left) visitCell(right, j);
-    }
-    // Every entity not yet seen lies beyond the block of rings 0..k.
-    double bound = kOpen;
-    if (left > 0) bound = std::min(bound, px - (x0_ + left * cell_));
-    if (right < nx_ - 1) bound = std::min(bound, x0_ + (right + 1) * cell_ - px);
-    if (bottom > 0) bound = std::min(bound, py - (y0_ + bottom * cell_));
-    if (top < ny_ - 1) bound = std::min(bound, y0_ + (top + 1) * cell_ - py);
-    if (escape.Stopped()) return -1;
-    if (bound == kOpen || beyond(std::max(bound, 0.0))) break;
   }
   return result;
+}
+
+double EngineIndex::OutsideBound(const Level& level, double px, double py, int32_t left,
+                                 int32_t right, int32_t bottom, int32_t top) const {
+  // Edges of level cells in level-0 cell units; every cell before the last is a whole one. An
+  // entity of a cell outside the block reaches at most half a cell towards it.
+  const int32_t s = level.shift;
+  const double reach = kLooseReach * static_cast<double>(int64_t{1} << s) * cell_;
+  double bound = std::numeric_limits<double>::infinity();
+  if (left > 0) bound = std::min(bound, px - (x0_ + static_cast<double>(left << s) * cell_));
+  if (right < level.nx - 1) {
+    bound = std::min(bound, x0_ + static_cast<double>((right + 1) << s) * cell_ - px);
+  }
+  if (bottom > 0) bound = std::min(bound, py - (y0_ + static_cast<double>(bottom << s) * cell_));
+  if (top < level.ny - 1) {
+    bound = std::min(bound, y0_ + static_cast<double>((top + 1) << s) * cell_ - py);
+  }
+  return bound - reach;
 }
 
 void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out, EscapeWatch& escape) {
@@ -346,14 +370,20 @@ void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out, EscapeW
     if (!EntityBox(jg_, entry, b) || Overlap(b, picked)) out.push_back(i);
   };
   for (std::size_t k = 0; k < aside_.size() && !escape.Stopped(); ++k) consider(aside_[k]);
-  if (nx_ > 0) {
+  if (!levels_.empty()) {
     const int32_t ax = CellX(picked.minX), bx = CellX(picked.maxX);
     const int32_t ay = CellY(picked.minY), by = CellY(picked.maxY);
-    for (int32_t j = ay; j <= by && !escape.Stopped(); ++j) {
-      for (int32_t i = ax; i <= bx && !escape.Stopped(); ++i) {
-        const std::size_t c = static_cast<std::size_t>(j) * nx_ + i;
-        for (int32_t k = cellStart_[c]; k < cellStart_[c + 1] && !escape.Stopped(); ++k) {
-          consider(cellItems_[static_cast<std::size_t>(k)]);
+    for (const Level& level : levels_) {
+      // Entities reach half a cell beyond their own: one more cell on every side.
+      const int32_t s = level.shift;
+      const int32_t i0 = std::max((ax >> s) - 1, 0), i1 = std::min((bx >> s) + 1, level.nx - 1);
+      const int32_t j0 = std::max((ay >> s) - 1, 0), j1 = std::min((by >> s) + 1, level.ny - 1);
+      for (int32_t j = j0; j <= j1 && !escape.Stopped(); ++j) {
+        for (int32_t i = i0; i <= i1 && !escape.Stopped(); ++i) {
+          const std::size_t c = static_cast<std::size_t>(j) * level.nx + i;
+          for (int32_t k = level.start[c]; k < level.start[c + 1] && !escape.Stopped(); ++k) {
+            consider(level.items[static_cast<std::size_t>(k)]);
+          }
         }
       }
     }

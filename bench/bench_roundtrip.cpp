@@ -1,10 +1,11 @@
-// The whole command on a big selection: a generated drawing of many entities (mostly lines,
-// some circles, arcs, texts and dimensions, attributes changing as in a real drawing) is read
-// and written back end to end by the release executable. Reports input bytes per second and
-// the command's peak memory relative to the file size.
+// The whole command on a big selection, read, recoloured and written back end to end by the
+// release executable, on two kinds of file: plain lines (mostly lines, some circles, arcs, texts
+// and dimensions) and the drawing mixture of the selection generator (lines, circles, arcs,
+// solids, points, texts, dimensions, attribute records every few entities), with no indicated
+// point and with 99. Reports input bytes per second and the command's peak memory relative to
+// the file size; BM_Copy gives the time of cp on the same file, for scale.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,10 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
+#include <vector>
+
+#include "bench/selection_generator.hpp"
 
 extern char** environ;
 
@@ -36,8 +41,9 @@ void AppendCoord(std::string& out, double v) {
   out.append(buf, static_cast<std::size_t>(n));
 }
 
-// A CP932 exchange file without indicated points, so the run is pure reading and writing.
-std::string GenerateSelection(int entities) {
+// A CP932 exchange file of plain lines without indicated points, so the run is pure reading and
+// writing.
+std::string PlainLines(int entities) {
   std::mt19937 rng(20240611u);
   std::uniform_real_distribution<double> coord(-5000.0, 5000.0);
   std::uniform_real_distribution<double> step(-300.0, 300.0);
@@ -111,28 +117,47 @@ std::string GenerateSelection(int entities) {
   return out;
 }
 
+enum Kind : int64_t { kPlainLines = 0, kMixture = 1, kMixtureUtf8 = 2 };
+
+const char* KindName(int64_t kind) {
+  switch (kind) {
+    case kPlainLines: return "plain lines, CP932";
+    case kMixture: return "drawing mixture, CP932";
+    default: return "drawing mixture, UTF-8";
+  }
+}
+
 struct Prepared {
   fs::path folder;
   fs::path input;
   std::uintmax_t bytes = 0;
 };
 
-const Prepared& Prepare(int entities) {
-  static std::map<int, Prepared> cache;
-  auto it = cache.find(entities);
+// The file of a kind, entities and indicated points, in a folder of its own beside a copy of the
+// command.
+const Prepared& Prepare(int64_t kind, int entities, int points) {
+  static std::map<std::tuple<int64_t, int, int>, Prepared> cache;
+  const auto key = std::make_tuple(kind, entities, points);
+  auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   Prepared p;
   p.folder = fs::temp_directory_path() /
-             ("tomarigi-bench-" + std::to_string(::getpid()) + "-" + std::to_string(entities));
+             ("tomarigi-bench-" + std::to_string(::getpid()) + "-" + std::to_string(kind) + "-" +
+              std::to_string(entities) + "-" + std::to_string(points));
   fs::create_directories(p.folder);
   p.input = p.folder / "input.txt";
   {
-    const std::string text = GenerateSelection(entities);
+    tomarigi::bench::SelectionOptions options;
+    options.entities = entities;
+    options.points = points;
+    options.utf8 = kind == kMixtureUtf8;
+    const std::string text =
+        kind == kPlainLines ? PlainLines(entities) : tomarigi::bench::GenerateSelection(options);
     std::ofstream(p.input, std::ios::binary).write(text.data(), static_cast<long>(text.size()));
   }
   p.bytes = fs::file_size(p.input);
   fs::copy_file(TOMARIGI_EXE, p.folder / "tomarigi", fs::copy_options::overwrite_existing);
-  return cache.emplace(entities, std::move(p)).first->second;
+  return cache.emplace(key, std::move(p)).first->second;
 }
 
 // The copy that sets up a run is written out before the run starts: otherwise the system's
@@ -145,12 +170,19 @@ void FlushToDisk(const fs::path& file) {
   ::close(fd);
 }
 
-// Starts the command in folder on the input there and waits for it; false when it failed.
-bool RunCommand(const fs::path& folder, long& peakKiB) {
-  const std::string exe = (folder / "tomarigi").string();
-  char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+// Starts the program with its arguments and waits for it; false when it failed. A fork, not
+// posix_spawn: a child that starts in the parent's memory (as posix_spawn's does) reports the
+// parent's peak memory as its own, and this process holds the generated files for a while.
+bool Spawn(const std::vector<std::string>& args, long& peakKiB) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::execve(argv[0], argv.data(), environ);
+    ::_exit(127);
+  }
   int status = 0;
   rusage usage{};
   while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
@@ -159,13 +191,21 @@ bool RunCommand(const fs::path& folder, long& peakKiB) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Starts the command in folder on the input there and waits for it; false when it failed.
+bool RunCommand(const fs::path& folder, long& peakKiB) {
+  return Spawn({(folder / "tomarigi").string()}, peakKiB);
+}
+
 void CopyInput(const Prepared& p) {
   fs::copy_file(p.input, p.folder / "JWC_TEMP.TXT", fs::copy_options::overwrite_existing);
   FlushToDisk(p.folder / "JWC_TEMP.TXT");
 }
 
+// Arguments: kind, entities, indicated points.
 void BM_RoundTrip(benchmark::State& state) {
-  const Prepared& p = Prepare(static_cast<int>(state.range(0)));
+  const Prepared& p = Prepare(state.range(0), static_cast<int>(state.range(1)),
+                              static_cast<int>(state.range(2)));
+  state.SetLabel(KindName(state.range(0)));
   long peakKiB = 0;
   // One untimed run first: on a cold machine the first run pays for memory that the system
   // has taken back, and the figure is meant to be the steady state.
@@ -188,9 +228,40 @@ void BM_RoundTrip(benchmark::State& state) {
       static_cast<double>(peakKiB) * 1024.0 / static_cast<double>(p.bytes);
 }
 
+// cp of the same file, to set the figures beside.
+void BM_Copy(benchmark::State& state) {
+  const Prepared& p = Prepare(state.range(0), static_cast<int>(state.range(1)),
+                              static_cast<int>(state.range(2)));
+  state.SetLabel(KindName(state.range(0)));
+  const std::string copy = (p.folder / "copy.txt").string();
+  long peakKiB = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(copy);
+    state.ResumeTiming();
+    if (!Spawn({"/bin/cp", p.input.string(), copy}, peakKiB)) {
+      state.SkipWithError("cp failed");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.bytes));
+}
+
 BENCHMARK(BM_RoundTrip)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->ArgNames({"kind", "entities", "points"})
+    ->Args({kPlainLines, 100000, 0})
+    ->Args({kPlainLines, 1000000, 0})
+    ->Args({kMixture, 1000000, 0})
+    ->Args({kMixture, 1000000, 99})
+    ->Args({kMixtureUtf8, 1000000, 99})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_Copy)
+    ->ArgNames({"kind", "entities", "points"})
+    ->Args({kPlainLines, 1000000, 0})
+    ->Args({kMixture, 1000000, 99})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

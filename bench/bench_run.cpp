@@ -1,5 +1,6 @@
-// The whole run (read, recolour, write) on generated drawings of lines, circles, arcs and
-// ellipses, with no indicated point and with 99 of them. Bytes processed are the input's.
+// The whole run (read, recolour, write) in process, with no indicated point and with 99 of them,
+// on two kinds of generated drawing: plain lines (rooms of lines, circles, arcs and ellipses) and
+// the drawing mixture of the selection generator. Bytes processed are the input's.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,9 +10,11 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/unit1.hpp"
+#include "bench/selection_generator.hpp"
 #include "platform/platform.hpp"
 #include "store/jgdata.hpp"
 
@@ -74,20 +77,27 @@ std::string MakeDrawing(int entities, int points) {
   return out;
 }
 
+enum Kind : int64_t { kPlainLines = 0, kMixture = 1 };
+
 struct Drawing {
   fs::path input;
   std::size_t bytes = 0;
 };
 
-const Drawing& DrawingFile(int entities, int points) {
-  static std::map<std::pair<int, int>, Drawing> cache;
-  Drawing& d = cache[{entities, points}];
+const Drawing& DrawingFile(int64_t kind, int entities, int points) {
+  static std::map<std::tuple<int64_t, int, int>, Drawing> cache;
+  Drawing& d = cache[{kind, entities, points}];
   if (d.bytes == 0) {
     const fs::path dir = fs::temp_directory_path() /
-                         ("tomarigi_bench_" + std::to_string(entities) + "_" + std::to_string(points));
+                         ("tomarigi_bench_" + std::to_string(kind) + "_" +
+                          std::to_string(entities) + "_" + std::to_string(points));
     fs::create_directories(dir / "in");
     fs::create_directories(dir / "out");
-    const std::string text = MakeDrawing(entities, points);
+    tomarigi::bench::SelectionOptions options;
+    options.entities = entities;
+    options.points = points;
+    const std::string text =
+        kind == kPlainLines ? MakeDrawing(entities, points) : bench::GenerateSelection(options);
     std::ofstream(dir / "in" / "JWC_TEMP.TXT", std::ios::binary) << text;
     d.input = dir / "in" / "JWC_TEMP.TXT";
     d.bytes = text.size();
@@ -101,9 +111,10 @@ std::u16string Text(const fs::path& p) {
 }
 
 void BM_Run(benchmark::State& state) {
-  const int entities = static_cast<int>(state.range(0));
-  const int points = static_cast<int>(state.range(1));
-  const Drawing& d = DrawingFile(entities, points);
+  const int entities = static_cast<int>(state.range(1));
+  const int points = static_cast<int>(state.range(2));
+  const Drawing& d = DrawingFile(state.range(0), entities, points);
+  state.SetLabel(state.range(0) == kPlainLines ? "plain lines" : "drawing mixture");
   ExeFolder = Text(d.input.parent_path().parent_path() / "out") + u"/";
   for (auto _ : state) {
     QuietWindow window;
@@ -121,12 +132,14 @@ void BM_Run(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Run)
-    ->ArgNames({"entities", "points"})
-    ->Args({100000, 0})
-    ->Args({100000, 99})
-    ->Args({1000000, 0})
-    ->Args({1000000, 1})
-    ->Args({1000000, 99})
+    ->ArgNames({"kind", "entities", "points"})
+    ->Args({kPlainLines, 100000, 0})
+    ->Args({kPlainLines, 100000, 99})
+    ->Args({kPlainLines, 1000000, 0})
+    ->Args({kPlainLines, 1000000, 1})
+    ->Args({kPlainLines, 1000000, 99})
+    ->Args({kMixture, 1000000, 0})
+    ->Args({kMixture, 1000000, 99})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

@@ -85,7 +85,10 @@ bool ReadDecimalDigits(std::u16string_view s, std::size_t i, uint32_t limit, uin
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr uint64_t kPowersOfTenInt[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+constexpr uint64_t kPowersOfTenInt[] = {1,      10,      100,      1000,     10000,
+                                        100000, 1000000, 10000000, 100000000};
+// Up to this many digits a decimal mantissa cannot wrap 64 bits.
+constexpr std::ptrdiff_t kMaxShortDigits = 19;
 // Largest integer mantissa held exactly by a double.
 constexpr uint64_t kExactMantissa = uint64_t{1} << 53;
 
@@ -114,8 +117,8 @@ bool ShortDecimal(std::basic_string_view<Char> s, double& value) {
     decimals = p - fracStart;
     digits += decimals;
   }
-  // Up to 19 digits the mantissa cannot have wrapped.
-  if (p != end || digits == 0 || digits > 19 || decimals > 22 || mantissa > kExactMantissa) {
+  if (p != end || digits == 0 || digits > kMaxShortDigits || decimals > 22 ||
+      mantissa > kExactMantissa) {
     return false;
   }
   const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
@@ -151,32 +154,52 @@ uint64_t DigitsValue(uint64_t x, int k) {
   return v;
 }
 
-// The same numbers as ShortDecimal, for a text that is followed by readable bytes: eight digits
-// are taken at a time, without a branch for each. False for what ShortDecimal would not take
-// and for parts longer than eight digits, which take the general way.
+// Adds the run of digits at p to mantissa, which holds digits digits so far, and moves p past
+// it; eight digits are taken at a time. False once the number would have more than 19 digits,
+// which could wrap the mantissa. The bytes from p up to 8 past end may be read.
+inline bool TakeDigitRun(const char*& p, const char* end, uint64_t& mantissa,
+                         std::ptrdiff_t& digits) {
+  for (;;) {
+    const uint64_t word = LoadWord(p);
+    const std::ptrdiff_t k = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
+    if (digits + k > kMaxShortDigits) return false;
+    mantissa = mantissa * kPowersOfTenInt[k] + DigitsValue(word, static_cast<int>(k));
+    digits += k;
+    p += k;
+    if (k < 8) [[likely]] return true;
+  }
+}
+
+// The same numbers as ShortDecimal, for a text that is followed by readable bytes: digits are
+// taken eight at a time, without a branch for each. False for what ShortDecimal would not take,
+// which takes the general way.
 bool PaddedShortDecimal(std::string_view s, double& value) {
   const char* p = s.data();
   const char* const end = p + s.size();
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  const auto digitsAt = [end](const char* at, uint64_t& word) {
-    word = LoadWord(at);
-    return std::min<std::ptrdiff_t>(LeadingDigits(word), end - at);
-  };
-  uint64_t word = 0;
-  const std::ptrdiff_t intDigits = digitsAt(p, word);
-  if (intDigits == 8) return false;
-  uint64_t mantissa = DigitsValue(word, static_cast<int>(intDigits));
-  p += intDigits;
+  // Most parts have fewer than eight digits: one word each, straight through.
+  uint64_t word = LoadWord(p);
+  std::ptrdiff_t digits = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
+  uint64_t mantissa = DigitsValue(word, static_cast<int>(digits));
+  p += digits;
+  if (digits == 8 && !TakeDigitRun(p, end, mantissa, digits)) [[unlikely]] return false;
   std::ptrdiff_t decimals = 0;
   if (p != end && *p == '.') {
     ++p;
-    decimals = digitsAt(p, word);
-    if (decimals == 8) return false;
-    mantissa = mantissa * kPowersOfTenInt[decimals] + DigitsValue(word, static_cast<int>(decimals));
-    p += decimals;
+    const std::ptrdiff_t intDigits = digits;
+    word = LoadWord(p);
+    const std::ptrdiff_t k = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
+    if (k < 8 && digits + k <= kMaxShortDigits) [[likely]] {
+      mantissa = mantissa * kPowersOfTenInt[k] + DigitsValue(word, static_cast<int>(k));
+      digits += k;
+      p += k;
+    } else if (!TakeDigitRun(p, end, mantissa, digits)) {
+      return false;
+    }
+    decimals = digits - intDigits;
   }
-  if (p != end || intDigits + decimals == 0 || mantissa > kExactMantissa) return false;
+  if (p != end || digits == 0 || decimals > 22 || mantissa > kExactMantissa) return false;
   const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
   value = negative ? -magnitude : magnitude;
   return true;
@@ -288,6 +311,55 @@ std::size_t FormatShortDecimal(double value, char* out) {
     return n;
   }
   return 0;
+}
+
+// The integer digits of a magnitude from 1e-3 to 1e15, that is e with 10^(e-1) <= magnitude <
+// 10^e (-2..15). The binary exponent gives e or e - 1; one comparison decides.
+int IntegerDigits(double magnitude) {
+  static constexpr double kBounds[] = {1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5, 1e6,
+                                       1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int binary = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+  const int guess = (binary * 1233) >> 12;  // floor(binary x log10(2)): e - 1 or e - 2
+  return guess + 1 + (magnitude >= kBounds[guess + 4] ? 1 : 0);
+}
+
+// Values of fifteen significant digits that read back as themselves, such as the host's computed
+// coordinates: when the 15-digit integer m divided by 10^k reads back as the value, the decimal
+// m x 10^-k is the value's rounding to 15 significant digits (as in FormatShortDecimal), and it is
+// written in fixed notation. 0 for any other value, which takes the general way.
+std::size_t FormatFifteenDigits(double value, char* out) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-3 && magnitude < 1e15)) return 0;
+  const int e = IntegerDigits(magnitude);
+  const int k = kFloatDigits - e;  // 0..17, an exact power of ten
+  const double m = RoundToInteger(magnitude * kExactPowersOfTen[k]);
+  if (m < 1e14 || m >= 1e15 || m / kExactPowersOfTen[k] != magnitude) return 0;
+  const auto digits15 = static_cast<uint64_t>(m);
+  char digits[16];  // digits[1..15] are m's, digits[0] a leading '0'
+  StoreWord(digits, EightDigits(static_cast<uint32_t>(digits15 / 100000000)));
+  StoreWord(digits + 8, EightDigits(static_cast<uint32_t>(digits15 % 100000000)));
+  const char* const d = digits + 1;
+  int n = kFloatDigits;
+  while (d[n - 1] == '0') --n;
+  std::size_t at = 0;
+  if (value < 0) out[at++] = '-';
+  if (e <= 0) {
+    out[at++] = '0';
+    out[at++] = '.';
+    for (int z = 0; z < -e; ++z) out[at++] = '0';
+    std::memcpy(out + at, d, static_cast<std::size_t>(n));
+    return at + static_cast<std::size_t>(n);
+  }
+  std::memcpy(out + at, d, static_cast<std::size_t>(e));
+  at += static_cast<std::size_t>(e);
+  if (n > e) {
+    out[at++] = '.';
+    std::memcpy(out + at, d + e, static_cast<std::size_t>(n - e));
+    at += static_cast<std::size_t>(n - e);
+  }
+  return at;
 }
 
 // Checks the real grammar and copies the number, without "+" and without a leading space, as
@@ -454,6 +526,7 @@ std::size_t FormatFloatAscii(double value, char* out) {
   if (std::isinf(value)) return copy(value < 0 ? "-INF" : "INF");
   if (value == 0.0) return copy("0");
   if (const std::size_t n = FormatShortDecimal(value, out)) return n;
+  if (const std::size_t n = FormatFifteenDigits(value, out)) return n;
   // "d.ddde+XX": the value rounded to 15 significant digits. When the shortest text that reads
   // back as the value has at most 15 digits it is that rounding: for a normal double, decimals
   // of 15 digits lie more than four units in the last place apart, so the shortest text, within

@@ -1,9 +1,12 @@
 // An allocator for the store's and the writer's big arrays: blocks of a megabyte or more come
-// from AllocateLarge, smaller ones from the ordinary heap.
+// from AllocateLarge, smaller ones from the ordinary heap. Room that a resize makes is
+// default-initialised: records keep their member initialisers, while bytes and integers are left
+// for the writes that follow, so no memory is zeroed only to be written over.
 #pragma once
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace tomarigi::platform {
 
@@ -37,6 +40,15 @@ struct LargeAllocator {
     } else {
       FreeLarge(memory, bytes);
     }
+  }
+
+  template <class U>
+  void construct(U* at) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class First, class... Rest>
+  void construct(U* at, First&& first, Rest&&... rest) {
+    ::new (static_cast<void*>(at)) U(std::forward<First>(first), std::forward<Rest>(rest)...);
   }
 
   template <class U>

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -43,7 +44,11 @@ class Words {
   std::u16string_view operator[](int32_t k) const {
     return k < n_ ? words_[static_cast<std::size_t>(k)] : std::u16string_view();
   }
-  double Real(int32_t k) const { return TextToFloat((*this)[k]); }
+  // A word cut from the bytes of a line is read from them, eight digits at a time.
+  double Real(int32_t k) const {
+    return k < rawCount_ ? PaddedTextToFloat(raw_[static_cast<std::size_t>(k)])
+                         : TextToFloat((*this)[k]);
+  }
   int32_t Int(int32_t k) const { return TextToInt((*this)[k]); }
 
   // While splitting, a blank or tab ends a non-empty word (and is skipped before a word), a
@@ -51,25 +56,31 @@ class Words {
   // character joins the current word. A blank after the last word opens an empty word that
   // counts. Surrogate pairs and all characters outside printable ASCII are never separators, so
   // the units can be taken one by one. A line of bytes must be all ASCII: its bytes are its
-  // code units.
+  // code units, and it must be followed by readable bytes (a line from NextRawLine), since the
+  // words that lie whole in it are also kept as bytes for Real.
   template <class Char>
   void Split(std::basic_string_view<Char> line) {
+    constexpr bool kBytes = std::is_same_v<Char, char>;
     if (chars_.size() < line.size()) chars_.resize(line.size());
     char16_t* const out = chars_.data();
     const std::size_t n = line.size();
     std::size_t len = 0;
     std::size_t start = 0;
     std::size_t k = 0;
+    std::size_t byteStart = 0;  // where the current word starts in the line
     int32_t i = 0;
+    rawCount_ = 0;
     for (; k < n; ++k) {
       const auto c = static_cast<char16_t>(line[k]);
       if (!IsSplitMark(c)) {
+        if (len == start) byteStart = k;
         out[len++] = c;
         continue;
       }
       if (c == u' ' || c == u'\t') {
         if (len == start) continue;
         SetWord(i, start, len);
+        if constexpr (kBytes) SetRawWord(i, line.substr(byteStart, k - byteStart));
         if (i + 1 == kMaxWords) {
           n_ = kMaxWords;
           return;
@@ -80,10 +91,14 @@ class Words {
       }
       if (c == u'=') out[len++] = c;
       ++k;  // splitting ends after a double quote or an equals sign
-      break;
+      for (; k < n; ++k) out[len++] = static_cast<char16_t>(line[k]);
+      SetWord(i, start, len);
+      n_ = i + 1;
+      return;
     }
-    for (; k < n; ++k) out[len++] = static_cast<char16_t>(line[k]);
     SetWord(i, start, len);
+    // The last word, when splitting lasted to the end, lies whole in the line too.
+    if constexpr (kBytes) SetRawWord(i, line.substr(len == start ? n : byteStart));
     n_ = i + 1;
   }
 
@@ -92,10 +107,17 @@ class Words {
     words_[static_cast<std::size_t>(i)] =
         std::u16string_view(chars_.data() + start, end - start);
   }
+  // Words 0..i lie whole in the line's bytes.
+  void SetRawWord(int32_t i, std::string_view bytes) {
+    raw_[static_cast<std::size_t>(i)] = bytes;
+    rawCount_ = i + 1;
+  }
 
   std::u16string chars_;
   std::array<std::u16string_view, kMaxWords> words_{};
+  std::array<std::string_view, kMaxWords> raw_{};  // the first rawCount_ words as bytes
   int32_t n_ = 0;
+  int32_t rawCount_ = 0;
 };
 
 // ---- Settings and attribute records ------------------------------------------------------------
@@ -802,9 +824,9 @@ void TJGdata::DropTempFile(const std::u16string& fn) {
 
 bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expectedBytes) {
   if (lines.Encoding() == platform::TextEncoding::Utf8) MojiCode = true;
-  // Lines are most of a big selection, circles, arcs, texts and dimensions much of the rest:
-  // room for them spares the index and these arrays the copies (and fresh memory) of growing;
-  // texts, whose strings move with them, the most. Only capacity, which costs no memory until
+  // Lines are most of a big selection, circles, arcs, solids, points, texts and dimensions much
+  // of the rest: room for them spares the index and these arrays the copies (and fresh memory)
+  // of growing; texts, whose strings move with them, the most. Only capacity, which costs no memory until
   // it is used (Windows counts it against its commit limit, hence only a share of the records
   // for the other kinds); the lengths follow the block rule.
   const std::size_t records = EstimateRecords(lines.Buffered(), expectedBytes);
@@ -813,7 +835,10 @@ bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expec
   EntCirc.reserve(records / 4);
   EntArc.reserve(records / 4);
   EntText.reserve(records / 16);
-  EntDim.reserve(records / 64);
+  EntDim.reserve(records / 32);
+  EntPnt.reserve(records / 16);
+  EntSld3.reserve(records / 32);
+  EntSld4.reserve(records / 16);
   std::u16string line;
   if (lines.Encoding() == platform::TextEncoding::Ansi ||
       lines.Encoding() == platform::TextEncoding::Utf8) {

@@ -768,10 +768,12 @@ enum class Far {
   kBeyondTheDoubles,  // a line from -1e308 to 1e308: no grid can span it
 };
 
-// The spatial index of the driver must give the very answers of the plain passes. Mirrored
-// drawings give every elliptic arc a random sign of flatness.
-void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count, Far far = Far::kNone,
-                       bool mirrored = false) {
+// The spatial index of the driver must give the very answers of the plain passes. A share of
+// the lines, circles and arcs can be made ten times bigger, so that the index holds entities of
+// many sizes on several of its levels. Mirrored drawings give every elliptic arc a random sign
+// of flatness.
+void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count, double bigShare = 0.0,
+                       Far far = Far::kNone, bool mirrored = false) {
   jg.CurCol = kNewCol;
   jg.CurLtp = kNewLtp;
   std::mt19937 rng(seed);
@@ -787,6 +789,7 @@ void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count, Far far = Far::kNo
       return v;
     };
     const double kind = unit(rng);
+    const double size = bigShare > 0.0 && unit(rng) < bigShare ? 10.0 : 1.0;
     jg.w_Col = 1 + static_cast<int32_t>(rng() % 9);
     // Near misses around the tolerances: a segment that stops short of an earlier line by a
     // gap from nothing to 1e-3, and a circle that touches it within such a gap.
@@ -809,7 +812,7 @@ void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count, Far far = Far::kNo
     if (kind < 0.55) {
       const double x = coord(), y = coord();
       const double a = std::round(unit(rng) * 8.0) * 45.0 / 180.0 * M_PI;
-      const double l = unit(rng) < 0.1 ? 1e-11 : len(rng);
+      const double l = unit(rng) < 0.1 ? 1e-11 : size * len(rng);
       jg.A_Line(x, y, x + l * std::cos(a), y + l * std::sin(a));
       if (unit(rng) < 0.05) {
         TJwwEntLine& d = jg.AddEntity(kKindLine, jg.EntLine, jg.EntLineN);
@@ -817,14 +820,14 @@ void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count, Far far = Far::kNo
         d.y1 = d.y2 = y;
       }
     } else if (kind < 0.7) {
-      jg.A_Circle(coord(), coord(), unit(rng) < 0.5 ? len(rng) / 2 : 10.0);
+      jg.A_Circle(coord(), coord(), size * (unit(rng) < 0.5 ? len(rng) / 2 : 10.0));
     } else if (kind < 0.85) {
-      jg.A_Arc(coord(), coord(), len(rng) / 2, std::round(unit(rng) * 8) * 45,
+      jg.A_Arc(coord(), coord(), size * len(rng) / 2, std::round(unit(rng) * 8) * 45,
                std::round(unit(rng) * 8) * 45 - 360 * (unit(rng) < 0.1), 1.0,
                unit(rng) < 0.3 ? 30.0 : 0.0);
     } else {
       const double flatness = 0.3 + unit(rng);
-      jg.A_Arc(coord(), coord(), len(rng) / 2, unit(rng) * 360, unit(rng) * 360,
+      jg.A_Arc(coord(), coord(), size * len(rng) / 2, unit(rng) * 360, unit(rng) * 360,
                mirrored && rng() % 2 == 0 ? -flatness : flatness, unit(rng) * 180);
     }
   }
@@ -870,17 +873,23 @@ void ExpectSameStore(const TJGdata& a, const TJGdata& b) {
   }
 }
 
-class IndexAgreement : public Run, public ::testing::WithParamInterface<uint32_t> {
+struct AgreementCase {
+  uint32_t seed;
+  double bigShare;
+};
+
+class IndexAgreement : public Run, public ::testing::WithParamInterface<AgreementCase> {
  protected:
   // The driver on the fixture's form against the plain passes, step by step through the form's
   // methods on a second form; returns how many points picked something.
   int32_t ExpectDriverMatchesPlainPasses(Far far, bool mirrored) {
-    FillRandomDrawing(jg(), GetParam(), 400, far, mirrored);
+    const AgreementCase& c = GetParam();
+    FillRandomDrawing(jg(), c.seed, 400, c.bigShare, far, mirrored);
     jg().S_Init();
     QuietWindow otherWindow;
     TForm1 plain(otherWindow);
     plain.JG = std::make_unique<TJGdata>();
-    FillRandomDrawing(*plain.JG, GetParam(), 400, far, mirrored);
+    FillRandomDrawing(*plain.JG, c.seed, 400, c.bigShare, far, mirrored);
     plain.JG->S_Init();
     int32_t picked = 0;
     for (int k = 1; k <= 99 && plain.JG->IPoints[k].flg; ++k) {
@@ -902,7 +911,15 @@ TEST_P(IndexAgreement, DriverMatchesThePlainPasses) {
   EXPECT_GT(ExpectDriverMatchesPlainPasses(Far::kNone, false), 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, IndexAgreement, ::testing::Range(1u, 41u));
+// Seeds 1 to 40 of entities of one size, then 1 to 30 with a fifth and with half of them big.
+std::vector<AgreementCase> AgreementCases() {
+  std::vector<AgreementCase> cases;
+  for (uint32_t seed = 1; seed <= 40; ++seed) cases.push_back({seed, 0.0});
+  for (uint32_t seed = 1; seed <= 30; ++seed) cases.push_back({seed, seed % 2 == 0 ? 0.2 : 0.5});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, IndexAgreement, ::testing::ValuesIn(AgreementCases()));
 
 // Far entities stretch the index's extent to 1e160, or beyond the largest double, where no grid
 // can be laid: the answers stay those of the plain passes. The far entities are picked too.
@@ -916,7 +933,13 @@ TEST_P(HugeIndexAgreement, NoGridStillMatchesThePlainPasses) {
   EXPECT_GT(ExpectDriverMatchesPlainPasses(Far::kBeyondTheDoubles, true), 11);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, HugeIndexAgreement, ::testing::Range(1u, 11u));
+std::vector<AgreementCase> HugeAgreementCases() {
+  std::vector<AgreementCase> cases;
+  for (uint32_t seed = 1; seed <= 10; ++seed) cases.push_back({seed, 0.0});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, HugeIndexAgreement, ::testing::ValuesIn(HugeAgreementCases()));
 
 }  // namespace
 }  // namespace tomarigi::test

@@ -860,14 +860,96 @@ std::string DescribeLines(const TJGdata& jg) {
   return out.str();
 }
 
-// Records of four words are read from a file's bytes without the general tokenizer when they
-// are plain lines; the store must come out as from the general way, line by line.
+// Every entity other than lines, field by field, with full precision.
+std::string DescribeEntities(const TJGdata& jg) {
+  std::ostringstream out;
+  out.precision(17);
+  const auto att = [&out](const TJwwEntAttr& a) {
+    out << a.IPNo << ',' << a.LGrp << ',' << a.Lay << ',' << a.Col << ',' << a.Ltp << ','
+        << a.Wid << ',' << a.Attr << ' ';
+  };
+  const auto reals = [&out](std::initializer_list<double> values) {
+    for (double v : values) out << v << ' ';
+  };
+  const auto text = [&](const TJwwEntText& t) {
+    att(t.att);
+    out << t.no << ' ' << t.cc << ' ' << t.cn << ' ';
+    reals({t.mw, t.mh, t.md, t.x1, t.y1, t.x2, t.y2});
+    out << test::Utf8(t.fo) << '|' << test::Utf8(t.st) << '\n';
+  };
+  for (int32_t i = 0; i < jg.EntCircN; ++i) {
+    const TJwwEntCircle& c = jg.EntCirc[static_cast<std::size_t>(i)];
+    att(c.att), reals({c.cx, c.cy, c.cr}), out << '\n';
+  }
+  for (int32_t i = 0; i < jg.EntArcN; ++i) {
+    const TJwwEntArc& a = jg.EntArc[static_cast<std::size_t>(i)];
+    att(a.att), reals({a.cx, a.cy, a.cr, a.sa, a.ea, a.he, a.ka}), out << '\n';
+  }
+  for (int32_t i = 0; i < jg.EntTextN; ++i) text(jg.EntText[static_cast<std::size_t>(i)]);
+  for (int32_t i = 0; i < jg.EntPntN; ++i) {
+    const TJwwEntPnt& p = jg.EntPnt[static_cast<std::size_t>(i)];
+    att(p.att), reals({p.px, p.py}), out << '\n';
+  }
+  for (int32_t i = 0; i < jg.EntMarkN; ++i) {
+    const TJwwEntMark& m = jg.EntMark[static_cast<std::size_t>(i)];
+    att(m.att), reals({m.px, m.py, m.bai, m.ang}), out << m.cod << '\n';
+  }
+  for (int32_t i = 0; i < jg.EntDimN; ++i) {
+    const TJwwEntDim& d = jg.EntDim[static_cast<std::size_t>(i)];
+    att(d.att), att(d.lin.att), reals({d.lin.x1, d.lin.y1, d.lin.x2, d.lin.y2}), text(d.txt);
+  }
+  for (int32_t i = 0; i < jg.EntBlkN; ++i) {
+    const TJwwEntBlk& b = jg.EntBlk[static_cast<std::size_t>(i)];
+    att(b.att), reals({b.px, b.py}), out << test::Utf8(b.nam) << '\n';
+  }
+  for (int32_t i = 0; i < jg.EntSld2N; ++i) {
+    const TJwwEntSld2& q = jg.EntSld2[static_cast<std::size_t>(i)];
+    att(q.att), out << q.Color << ' ', reals({q.x1, q.y1, q.x2, q.y2}), out << '\n';
+  }
+  for (int32_t i = 0; i < jg.EntSld3N; ++i) {
+    const TJwwEntSld3& q = jg.EntSld3[static_cast<std::size_t>(i)];
+    att(q.att), out << q.Color << ' ', reals({q.x1, q.y1, q.x2, q.y2, q.x3, q.y3}), out << '\n';
+  }
+  for (int32_t i = 0; i < jg.EntSld4N; ++i) {
+    const TJwwEntSld4& q = jg.EntSld4[static_cast<std::size_t>(i)];
+    att(q.att), out << q.Color << ' ';
+    reals({q.x1, q.y1, q.x2, q.y2, q.x3, q.y3, q.x4, q.y4}), out << '\n';
+  }
+  for (const auto* round : {&jg.EntSldC, &jg.EntSldE}) {
+    for (const TJwwEntSldC& q : *round) {
+      att(q.att), out << q.Color << ' ', reals({q.cx, q.cy, q.cr, q.he, q.ka, q.sa, q.da});
+      out << q.fl << '\n';
+    }
+  }
+  for (const auto* ring : {&jg.EntSldO, &jg.EntSldG}) {
+    for (const TJwwEntSldD& q : *ring) {
+      att(q.att), out << q.Color << ' ';
+      reals({q.cx, q.cy, q.cr, q.he, q.ka, q.sa, q.da, q.ri}), out << '\n';
+    }
+  }
+  return out.str();
+}
+
+// The file's records are read from its bytes (plain lines and the numbers of every other ASCII
+// record without the general tokenizer and number reader); the store must come out as from the
+// general way, line by line.
 TEST(Reader, FileReadsLikeLineByLine) {
   const std::vector<std::string> lines = {
       "lc3", "1 2 3 4", "-1.5 .25 3e2 +4", "  1\t2  3 4", "1 2 3 4 ", "1 2 3 4 5", "1 2 3",
       "a 2 3 4", "x 2 3 4", "- - - -", "1 2 3 \"4", "1=2 3 4 5", "9 8 7 6\t", "z1", "hhp3ln",
       "5 5 6 6", "pl", "0 0 1 0", "1 0 1 1", "#", "msg", "z2", "10 10 20 10", "cs 15 12 5 0 \"10",
-      "1e400 2 3 4", "0x10 $F 1 1", "ly2", "lc 2 3 4", "ci 1 2 3", "pt 1 2 3"};
+      "1e400 2 3 4", "0x10 $F 1 1", "ly2", "lc 2 3 4", "ci 1 2 3", "pt 1 2 3",
+      // Numbers of every other record, short and long, odd and malformed.
+      "ci 12.5 -3 7.25", "ci  1\t2 3 ", "ci 1 2 \"3", "ci 1 2 \" 3", "ci 1e3 .5 5. 1e",
+      "ci 1234.56789012345 -0.001 99999999.99999999 0 90 1 0",
+      "ci 1 2 3 45 270 0.5 -30 extra", "ci 1 2 3 4 5 6 =7", "ci 1,5 2 3", "ci +1 -2 +.5",
+      "lc10 16711680", "sl 0 0 10 0 10 10 0 10", "sl 0 0 1 1 1 1 1 1", "sl 0 0 5 5 9 9",
+      "sl 1 1 1 1 4 5", "sl 0 0 3 4", "sc 1 2 3 1 0 0 360 -1", "se 1 2 3 0.5 30 0 360 100",
+      "so 1 2 3 1 0 0 360 1.5", "sg 1 2 3 1 0 0 360 1.5e0", "lc4", "pn7", "pt 0.5 -0.25",
+      "pt 1 2 1.5 30 -3", "pt 1 2 1.5 30 99999999999", "hp1 10 20", "hp12ln 1.25 -7",
+      "cn0 2.5 3 0.5 4", "cc5", "ch 1 2 3 0 \"A B  C ", "cv 1.5 2.5 0 1 \"x", "cs 0 0 1 0 \"",
+      "c2 1 2 3 4 5", "msg", "0 0 30 40", "cs 15 20 1 0 \" ", "BL 1 2 name", "hn 0 0 841 594",
+      "hk 12.5", "lw3", "lt2", "lg1 2", "ly3 1", "z5"};
   TJGdata byLine;
   Feed(byLine, lines);
   test::ScratchDir dir;
@@ -879,7 +961,13 @@ TEST(Reader, FileReadsLikeLineByLine) {
   ASSERT_TRUE(fromFile.OpenTempFile(U(path.string())));
   EXPECT_EQ(Describe(fromFile), Describe(byLine));
   EXPECT_EQ(DescribeLines(fromFile), DescribeLines(byLine));
+  EXPECT_EQ(DescribeEntities(fromFile), DescribeEntities(byLine));
   EXPECT_GT(fromFile.EntLineN, 8);
+  EXPECT_GT(fromFile.EntCircN, 4);
+  EXPECT_GT(fromFile.EntArcN, 1);
+  EXPECT_GT(fromFile.EntTextN, 2);
+  EXPECT_EQ(fromFile.EntDimN, 2);
+  EXPECT_EQ(fromFile.EntSldCN + fromFile.EntSldEN + fromFile.EntSldON + fromFile.EntSldGN, 4);
 }
 
 TEST(Reader, LastLineWithoutEnding) {

@@ -1,6 +1,7 @@
 // Number conversions and text helpers: the forms every number takes in the exchange file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -171,9 +172,10 @@ TEST(TextToFloat, PaddedReaderAgreesWithGeneral) {
     if (n % 2 == 0) {  // mostly well-formed: sign, digits, point, digits
       text.clear();
       if (rng() % 3 == 0) text += "-+"[rng() % 2];
-      for (int k = static_cast<int>(rng() % 11); k > 0; --k) text += static_cast<char>('0' + rng() % 10);
+      const uint64_t most = n % 4 == 0 ? 25 : 11;  // runs past eight, sixteen and 19 digits
+      for (int k = static_cast<int>(rng() % most); k > 0; --k) text += static_cast<char>('0' + rng() % 10);
       if (rng() % 4 != 0) text += '.';
-      for (int k = static_cast<int>(rng() % 11); k > 0; --k) text += static_cast<char>('0' + rng() % 10);
+      for (int k = static_cast<int>(rng() % most); k > 0; --k) text += static_cast<char>('0' + rng() % 10);
     }
     std::string padded = text;
     for (int k = 0; k < 8; ++k) padded += static_cast<char>(rng() % 3 == 0 ? ' ' : '0' + rng() % 10);
@@ -289,6 +291,75 @@ TEST(FloatToText, AgreesWithFifteenDigitRounding) {
     ASSERT_EQ(std::strtod(written.c_str(), nullptr), std::strtod(reference, nullptr))
         << written << " vs " << reference;
     ASSERT_LE(written.size(), 22u) << written;
+  }
+}
+
+// The general format built from the C library's correctly rounded "%.14e": fifteen significant
+// digits, trailing zeros dropped, fixed notation for exponents -3 to 15 of 0.d1d2... x 10^e.
+std::string FifteenDigitText(double value) {
+  if (value == 0.0) return "0";
+  char sci[64];
+  std::snprintf(sci, sizeof sci, "%.14e", value);
+  std::string text = sci;
+  std::string sign;
+  if (text[0] == '-') sign = "-", text.erase(0, 1);
+  const std::size_t ePos = text.find('e');
+  std::string digits = text.substr(0, 1) + text.substr(2, ePos - 2);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int e = std::atoi(text.c_str() + ePos + 1) + 1;
+  const int n = static_cast<int>(digits.size());
+  if (e >= -3 && e <= 15) {
+    if (e <= 0) return sign + "0." + std::string(static_cast<std::size_t>(-e), '0') + digits;
+    std::string out = sign + digits.substr(0, static_cast<std::size_t>(std::min(n, e)));
+    if (n < e) out += std::string(static_cast<std::size_t>(e - n), '0');
+    if (n > e) out += "." + digits.substr(static_cast<std::size_t>(e));
+    return out;
+  }
+  std::string out = sign + digits.substr(0, 1);
+  if (n > 1) out += "." + digits.substr(1);
+  return out + "E" + std::to_string(e - 1);
+}
+
+// Text for text, every kind of value: short decimals, values of fifteen digits that read back
+// (the host's computed coordinates), values around the powers of ten, and arbitrary doubles.
+TEST(FloatToText, EqualsFifteenDigitRoundingText) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_int_distribution<int> scale(-5, 17);
+  std::uniform_int_distribution<int> places(0, 8);
+  for (int i = 0; i < 300000; ++i) {
+    double value = 0.0;
+    const double magnitude = std::pow(10.0, scale(random));
+    switch (i % 4) {
+      case 0: {  // a decimal of fifteen significant digits, read back
+        char text[40];
+        std::snprintf(text, sizeof text, "%.15g", unit(random) * magnitude);
+        value = std::strtod(text, nullptr);
+        break;
+      }
+      case 1: {  // a decimal of fewer digits
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*g", 1 + places(random) + places(random) / 2,
+                      unit(random) * magnitude);
+        value = std::strtod(text, nullptr);
+        break;
+      }
+      case 2: {  // next to a power of ten, either side
+        const uint64_t steps = random() % 4;
+        value = magnitude;
+        for (uint64_t k = 0; k < steps; ++k) {
+          value = std::nextafter(value, (i & 8) != 0 ? 0.0 : 1e300);
+        }
+        if ((i & 16) != 0) value = -value;
+        break;
+      }
+      default: {
+        const uint64_t bits = random();
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) continue;
+      }
+    }
+    ASSERT_EQ(test::Utf8(FloatToText(value)), FifteenDigitText(value));
   }
 }
 
