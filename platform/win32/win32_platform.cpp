@@ -2,10 +2,12 @@
 // the system ANSI code page (CP_ACP) and the Escape key through GetAsyncKeyState.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/text_codec.hpp"
 
 namespace tomarigi::platform {
 
@@ -23,12 +25,9 @@ const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
-// Windows gives code page 932 five single bytes outside the standard table for compatibility:
-// 0x80 as U+0080 and 0xA0, 0xFD to 0xFF as U+F8F0 to U+F8F3 (not every version decodes them).
-// They are no characters of the code page here, so every system reads and writes the same.
+// Code page 932's five extra single bytes are mapped here, not by the system: not every
+// version of it knows them.
 constexpr UINT kShiftJisCodePage = 932;
-bool IsCompatibilityByte(unsigned char b) { return b == 0x80 || b == 0xA0 || b >= 0xFD; }
-bool IsCompatibilityUnit(char16_t c) { return c == 0x0080 || (c >= 0xF8F0 && c <= 0xF8F3); }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -197,10 +196,12 @@ void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
       ++i;
       continue;
     }
-    if (codePage == kShiftJisCodePage && IsCompatibilityByte(b)) {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
+    if (codePage == kShiftJisCodePage) {
+      if (const std::optional<char16_t> extra = Cp932SingleByteUnit(b)) {
+        out.push_back(*extra);
+        ++i;
+        continue;
+      }
     }
     if (IsDBCSLeadByteEx(codePage, b)) {
       if (i + 1 < bytes.size() && DecodeOne(bytes.data() + i, 2, out)) {
@@ -233,9 +234,13 @@ void Utf16ToAnsi(std::u16string_view text, std::string& out) {
       out.push_back(kUnmappable);
       continue;
     }
-    if (IsLowSurrogate(c) || (shiftJis && IsCompatibilityUnit(c)) || !EncodeOne(c, out)) {
-      out.push_back(kUnmappable);
+    if (shiftJis) {
+      if (const std::optional<char> extra = Cp932SingleByteOf(c)) {
+        out.push_back(*extra);
+        continue;
+      }
     }
+    if (IsLowSurrogate(c) || !EncodeOne(c, out)) out.push_back(kUnmappable);
   }
 }
 
