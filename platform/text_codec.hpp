@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,7 +67,7 @@ class TextLineReader {
   // Decodes a line from NextRawLine as NextLine would.
   void DecodeLine(std::string_view bytes, bool ascii, std::u16string& line) const;
   // The bytes read so far and not yet handed out.
-  std::string_view Buffered() const { return {buffer_.data() + begin_, end_ - begin_}; }
+  std::string_view Buffered() const { return {buffer_.get() + begin_, end_ - begin_}; }
   // True once the source failed; no further line comes then.
   bool Failed() const { return failed_; }
 
@@ -77,7 +78,13 @@ class TextLineReader {
   bool Refill();
   bool NextUtf16Line(std::u16string& line);
 
-  std::string buffer_;
+  // Grows the buffer to capacity bytes, keeping the bytes read (begin_ is 0 here).
+  void Grow(std::size_t capacity);
+
+  // Left uninitialised but for the bytes read and the slack after them, which is zeroed: a
+  // small file touches only the memory it needs.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t begin_ = 0;  // first unread byte
   std::size_t end_ = 0;    // end of the bytes read
   ByteSource source_;
