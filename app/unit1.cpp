@@ -42,9 +42,10 @@ std::u16string ChangeExtension(std::u16string_view path, std::u16string_view ext
 
 TForm1::TForm1(platform::FormWindow& window) : window_(window) {}
 
-void TForm1::FormShow() {
+void TForm1::FormShow() { FormShowAt(platform::ExecutablePath()); }
+
+void TForm1::FormShowAt(const std::u16string& exePath) {
   window_.Minimise();
-  const std::u16string exePath = platform::ExecutablePath();
   ExeFolder = FolderOf(exePath);
   DatFile = ChangeExtension(exePath, u".dat");
   OpenDatFile();

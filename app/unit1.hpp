@@ -43,6 +43,8 @@ class TForm1 {
 
   // Event handlers.
   void FormShow();
+  // FormShow as if the executable were exePath: the run's folder and position file follow it.
+  void FormShowAt(const std::u16string& exePath);
   void FormClose();
   void Button1Click();
   void Button2Click();

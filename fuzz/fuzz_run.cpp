@@ -1,46 +1,104 @@
-// Runs the whole recolouring on arbitrary input: reader, pick, nodes, split and writer.
+// Runs the whole command on arbitrary input, in a scratch folder of its own: the form is shown
+// and closed as the program entry does, so the input is read from the exchange file, the index
+// and the engine work on every indicated point, and the answer is written and saved over the
+// file. Nothing may crash, and the folder must end with the answer and the position file only.
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/unit1.hpp"
+#include "platform/platform.hpp"
+#include "platform/posix/headless_window.hpp"
 #include "platform/text_codec.hpp"
 
 namespace {
 
-class NullWindow : public tomarigi::platform::FormWindow {
- public:
-  void Minimise() override {}
-  int32_t Left() const override { return 0; }
-  int32_t Top() const override { return 0; }
-  void SetLeft(int32_t) override {}
-  void SetTop(int32_t) override {}
-  void SetLabelText(const std::u16string&) override {}
-  void Close() override {}
-};
+std::string scratch;  // the command's folder, ending in '/'
+
+void RemoveScratch() {
+  if (!scratch.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+  }
+}
+
+bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
+}
+
+// The names in the scratch folder other than the answer and the position file.
+std::vector<std::string> StrayEntries() {
+  std::vector<std::string> stray;
+  DIR* dir = ::opendir(scratch.c_str());
+  if (dir == nullptr) return {"(folder gone)"};
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != ".." && name != "JWC_TEMP.TXT" && name != "tomarigi.dat") {
+      stray.push_back(name);
+    }
+  }
+  ::closedir(dir);
+  return stray;
+}
+
+// The scratch folder goes to memory where it can: on a disk, replacing a file by renaming
+// flushes it, which would cost more than the whole run.
+std::string ScratchParent() {
+  if (const char* chosen = std::getenv("TOMARIGI_FUZZ_SCRATCH")) return chosen;
+  if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+  if (const char* tmp = std::getenv("TMPDIR")) return tmp;
+  return "/tmp";
+}
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  NullWindow window;
-  tomarigi::TForm1 form(window);
-  form.JG = std::make_unique<tomarigi::TJGdata>();
-  tomarigi::platform::TextLineReader lines(std::string(reinterpret_cast<const char*>(data), size));
-  std::u16string line;
-  while (lines.NextLine(line)) form.JG->ReadTempLine(line);
-  form.JG->S_Init();
-  // The driver without its final save: ExeFolder is empty, so the save goes nowhere useful;
-  // run the steps the driver runs before it.
-  for (int i = 1; i <= 99 && form.JG->IPoints[static_cast<std::size_t>(i)].flg; ++i) {
-    int32_t kind = 0, index = -1;
-    double fx = 0, fy = 0;
-    const auto& p = form.JG->IPoints[static_cast<std::size_t>(i)];
-    const int32_t pos = form.PickNearestEntity(kind, index, p.x, p.y, fx, fy);
-    if (pos < 0) continue;
-    const int32_t stretch = form.CollectNodes(pos, kind, index, fx, fy);
-    form.ReplaceEntity(pos, kind, index, stretch);
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string folder = ScratchParent() + "/tomarigi-fuzz-run.XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::abort();
   }
-  form.JG->SendMem(u"hd");
-  form.JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  scratch = folder + "/";
+  std::atexit(RemoveScratch);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tomarigi;
+  const std::string exchange = scratch + "JWC_TEMP.TXT";
+  if (!WriteFile(exchange, data, size)) std::abort();
+
+  // The run mode follows the input's length, so that every mode is reached from any input.
+  static const char16_t* const kModes[] = {u"", u"/2", u"/3"};
+  const char16_t* argv[] = {u"tomarigi", kModes[size % 3]};
+  platform::SetArguments(size % 3 == 0 ? 1 : 2, argv);
+
+  std::u16string exePath;
+  platform::Utf8ToUtf16(scratch + "tomarigi", exePath);
+  platform::HeadlessWindow window;
+  TForm1 form(window);
+  window.SetShowHandler([&form, &exePath] { form.FormShowAt(exePath); });
+  window.SetCloseHandler([&form] { form.FormClose(); });
+  window.Show();
+
+  // A readable input always gets an answer, beginning with the deletion record.
+  std::FILE* answer = std::fopen(exchange.c_str(), "rb");
+  if (answer == nullptr) __builtin_trap();
+  char head[5] = {};
+  const size_t got = std::fread(head, 1, sizeof head, answer);
+  std::fclose(answer);
+  const std::string start(head, got);
+  if (start.rfind("hd\r\n", 0) != 0 && start.rfind("\xEF\xBB\xBFhd", 0) != 0) __builtin_trap();
+  if (!StrayEntries().empty()) __builtin_trap();
   return 0;
 }

@@ -142,10 +142,19 @@ void Utf16ToUtf8(std::u16string_view text, std::string& out) {
   }
 }
 
-TextLineReader::TextLineReader(std::string bytes)
-    : buffer_(std::move(bytes)), end_(buffer_.size()), atEnd_(true) {
-  buffer_.resize(end_ + kRawLineSlack);
+TextLineReader::TextLineReader(std::string bytes) : atEnd_(true) {
+  Grow(bytes.size() + kRawLineSlack);
+  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  end_ = bytes.size();
+  std::memset(buffer_.get() + end_, 0, kRawLineSlack);
   DetectMark();
+}
+
+void TextLineReader::Grow(std::size_t capacity) {
+  std::unique_ptr<char[]> grown(new char[capacity]);
+  if (end_ > 0) std::memcpy(grown.get(), buffer_.get(), end_);
+  buffer_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 TextLineReader::TextLineReader(ByteSource source) : source_(std::move(source)) {
@@ -171,15 +180,15 @@ void TextLineReader::DetectMark() {
 bool TextLineReader::Refill() {
   if (atEnd_ || failed_) return false;
   if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
   // The slack after the bytes read stays in the buffer, for words read eight bytes at a time.
-  if (end_ + kRawLineSlack == buffer_.size() || buffer_.empty()) {
-    buffer_.resize(std::max(kPieceBytes, buffer_.size() * 2));
+  if (end_ + kRawLineSlack == capacity_ || capacity_ == 0) {
+    Grow(std::max(kPieceBytes, capacity_ * 2));
   }
-  const std::ptrdiff_t n = source_(buffer_.data() + end_, buffer_.size() - kRawLineSlack - end_);
+  const std::ptrdiff_t n = source_(buffer_.get() + end_, capacity_ - kRawLineSlack - end_);
   if (n < 0) {
     failed_ = true;
     return false;
@@ -189,6 +198,7 @@ bool TextLineReader::Refill() {
     return false;
   }
   end_ += static_cast<std::size_t>(n);
+  std::memset(buffer_.get() + end_, 0, kRawLineSlack);
   return true;
 }
 
@@ -246,7 +256,7 @@ bool TextLineReader::NextUtf16Line(std::u16string& line) {
   if (begin_ == end_ && !Refill()) return false;
   const int high = encoding_ == TextEncoding::Utf16LE ? 1 : 0;
   const auto unitAt = [this, high](std::size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(buffer_.data() + at);
+    const auto* p = reinterpret_cast<const unsigned char*>(buffer_.get() + at);
     return static_cast<char16_t>((p[high] << 8) | p[1 - high]);
   };
   line.clear();

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,23 @@ enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 void Utf8ToUtf16(std::string_view bytes, std::u16string& out);
 // Unpaired surrogates become U+FFFD.
 void Utf16ToUtf8(std::u16string_view text, std::string& out);
+
+// Code page 932 as Windows reads it gives five single bytes outside the standard table a
+// character of their own: 0x80 is U+0080, and 0xA0, 0xFD, 0xFE, 0xFF are U+F8F0 to U+F8F3.
+// They are written back to the same bytes. Both sides apply this table themselves, whatever
+// their converter knows.
+constexpr std::optional<char16_t> Cp932SingleByteUnit(unsigned char byte) {
+  if (byte == 0x80) return char16_t{0x0080};
+  if (byte == 0xA0) return char16_t{0xF8F0};
+  if (byte >= 0xFD) return static_cast<char16_t>(0xF8F1 + (byte - 0xFD));
+  return std::nullopt;
+}
+constexpr std::optional<char> Cp932SingleByteOf(char16_t unit) {
+  if (unit == 0x0080) return static_cast<char>(0x80);
+  if (unit == 0xF8F0) return static_cast<char>(0xA0);
+  if (unit >= 0xF8F1 && unit <= 0xF8F3) return static_cast<char>(0xFD + (unit - 0xF8F1));
+  return std::nullopt;
+}
 
 // Eight bytes compared at once: the high bit of each byte of the result is set exactly where
 // that byte of word equals c (no carry runs from one byte into the next).
@@ -48,7 +67,7 @@ class TextLineReader {
   // Decodes a line from NextRawLine as NextLine would.
   void DecodeLine(std::string_view bytes, bool ascii, std::u16string& line) const;
   // The bytes read so far and not yet handed out.
-  std::string_view Buffered() const { return {buffer_.data() + begin_, end_ - begin_}; }
+  std::string_view Buffered() const { return {buffer_.get() + begin_, end_ - begin_}; }
   // True once the source failed; no further line comes then.
   bool Failed() const { return failed_; }
 
@@ -59,7 +78,13 @@ class TextLineReader {
   bool Refill();
   bool NextUtf16Line(std::u16string& line);
 
-  std::string buffer_;
+  // Grows the buffer to capacity bytes, keeping the bytes read (begin_ is 0 here).
+  void Grow(std::size_t capacity);
+
+  // Left uninitialised but for the bytes read and the slack after them, which is zeroed: a
+  // small file touches only the memory it needs.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t begin_ = 0;  // first unread byte
   std::size_t end_ = 0;    // end of the bytes read
   ByteSource source_;

@@ -241,15 +241,44 @@ TEST(AnsiCodePage, InvalidBytesBecomeReplacementOneByteAtATime) {
     std::u16string expected;
   };
   const std::vector<Case> cases = {
-      {"undefined single byte", "a\x80" "b", u"a\uFFFDb"},
       {"lead byte with bad trail", "\x81\x20x", u"\uFFFD x"},
       {"lead byte at the end", "a\x82", u"a\uFFFD"},
-      {"two undefined bytes", "\xFD\xFD", u"\uFFFD\uFFFD"},
+      {"lead byte before an extra single byte", "\x81\xFD", u"\uFFFD\uF8F1"},
+      {"bad trail, then a lead byte at the end", "\x81\x7F\x82", u"\uFFFD\x7F\uFFFD"},
   };
   for (const auto& c : cases) {
     std::u16string text;
     AnsiToUtf16(c.bytes, text);
     EXPECT_EQ(text, c.expected) << c.name;
+  }
+}
+
+// The five single bytes that code page 932 holds beyond its standard table read as their own
+// characters and are written back to the same bytes; as a trail byte 0x80 stays part of its pair.
+TEST(AnsiCodePage, Cp932ExtraSingleBytesRoundTrip) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string text;
+  };
+  const std::vector<Case> cases = {
+      {"0x80", "\x80", u"\u0080"},
+      {"0xA0", "\xA0", u"\uF8F0"},
+      {"0xFD", "\xFD", u"\uF8F1"},
+      {"0xFE", "\xFE", u"\uF8F2"},
+      {"0xFF", "\xFF", u"\uF8F3"},
+      {"all five between text", "a\x80\xA0\x93\xFA\xFD\xFE\xFFz",
+       u"a\u0080\uF8F0\u65E5\uF8F1\uF8F2\uF8F3z"},
+      {"0x80 as a trail byte", "\x81\x80", u"\u00F7"},
+      {"beside half-width kana", "\xDF\xA0\xA1", u"\uFF9F\uF8F0\uFF61"},
+  };
+  for (const auto& c : cases) {
+    std::u16string text;
+    AnsiToUtf16(c.bytes, text);
+    EXPECT_EQ(text, c.text) << c.name;
+    std::string bytes;
+    Utf16ToAnsi(c.text, bytes);
+    EXPECT_EQ(bytes, c.bytes) << c.name;
   }
 }
 
@@ -269,6 +298,8 @@ TEST(AnsiCodePage, UnrepresentableBecomesOneQuestionMarkPerCharacter) {
       {"yen sign", u"C:\u00A5a", "C:?a"},
       {"overline and wave dash", u"\u203E\u301C", "??"},
       {"cent, pound, not", u"\u00A2\u00A3\u00AC", "???"},
+      // Nor does a neighbour of the extra single bytes take one of them.
+      {"no-break space and C1 controls", u"\u00A0\u0081\u009F\uF8EF\uF8F4", "?????"},
       {"look-alike between Japanese", u"\u65E5\u2016\u672C", "\x93\xFA?\x96\x7B"},
       // Their proper forms are held.
       {"full-width forms", u"\uFFE5\uFF5E", "\x81\x8F\x81\x60"},

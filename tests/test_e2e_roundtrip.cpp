@@ -54,6 +54,9 @@ struct AnswerCase {
 //   untouched entities come first, then the three pieces; only the middle one has the new pen.
 // - japanese: text and font in Japanese, full-width and half-width forms, an ideographic space
 //   and a quote inside the text; layer names are read but not written back.
+// - extra_bytes: code page 932's five single bytes 0x80, 0xA0, 0xFD, 0xFE, 0xFF in a font and
+//   in texts come back as they were, read from the code page or as their UTF-16 characters
+//   (U+0080, U+F8F0 to U+F8F3); texts send no colour or line type record.
 const AnswerCase kAnswerCases[] = {
     {"missing_input", std::nullopt, {}, "none.expected.txt"},
     {"empty_input", "empty.in.txt", {}, "none.expected.txt"},
@@ -65,6 +68,9 @@ const AnswerCase kAnswerCases[] = {
     {"japanese_utf8_mark", "japanese.utf8bom.in.txt", {}, "japanese.utf8bom.expected.txt"},
     {"japanese_utf16le", "japanese.utf16le.in.txt", {}, "japanese.ansi.expected.txt"},
     {"japanese_utf16be", "japanese.utf16be.in.txt", {}, "japanese.ansi.expected.txt"},
+    {"cp932_extra_single_bytes", "extra_bytes.cp932.in.txt", {}, "extra_bytes.ansi.expected.txt"},
+    {"cp932_extra_single_bytes_from_utf16le", "extra_bytes.utf16le.in.txt", {},
+     "extra_bytes.ansi.expected.txt"},
     {"colour_mode_no_argument", "points.in.txt", {}, "points.mode1.expected.txt"},
     {"line_type_mode", "points.in.txt", {"/2"}, "points.mode2.expected.txt"},
     {"colour_and_line_type_mode", "points.in.txt", {"/3"}, "points.mode3.expected.txt"},

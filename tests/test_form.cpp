@@ -112,6 +112,26 @@ TEST(FormShow, PreparesRunAndClosesWindow) {
   EXPECT_EQ(form.JG->w_Col, 1);
 }
 
+// Shown as if the executable lay elsewhere, the form runs the whole command there: it reads the
+// exchange file of that folder, answers into it and keeps its position beside that path.
+TEST(FormShowAt, RunsTheCommandInTheGivenFolder) {
+  const fs::path data = fs::path(TOMARIGI_TEST_DATA) / "roundtrip";
+  ScratchDir dir;
+  fs::copy_file(data / "points.in.txt", dir.Path() / "JWC_TEMP.TXT");
+  SetArgs({u"prog", u"/2"});
+  HeadlessWindow window;
+  TForm1 form(window);
+  window.SetShowHandler([&form, &dir] { form.FormShowAt(Text(dir.Path() / "elsewhere.bin")); });
+  window.SetCloseHandler([&form] { form.FormClose(); });
+
+  window.Show();
+
+  EXPECT_EQ(ExeFolder, Text(dir.Path() / ""));
+  EXPECT_EQ(ReadBytes(dir.Path() / "JWC_TEMP.TXT"), ReadBytes(data / "points.mode2.expected.txt"));
+  EXPECT_EQ(ReadBytes(dir.Path() / "elsewhere.dat"), std::string(kBom) + "50\r\n50\r\n");
+  ExeFolder.clear();
+}
+
 struct ModeCase {
   const char* name;
   std::vector<std::u16string> args;  // the program name first

@@ -317,10 +317,12 @@ const CodePageCase kCp932Cases[] = {
     {"NecSpecial", "\x87\x40", "①"},
     {"LoneLeadByteAtEnd", "a\x82", "a\xEF\xBF\xBD"},
     {"LeadByteBeforeControl", "\x82\x0D" "b", "\xEF\xBF\xBD\rb"},
-    // Bytes outside the standard table, whatever the system's compatibility mappings say.
-    {"Byte80", "\x80" "a", "\xEF\xBF\xBD" "a"},
-    {"ByteA0", "\xA0", "\xEF\xBF\xBD"},
-    {"ByteFD", "\xFD\xFE\xFF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    // The five single bytes outside the standard table, whatever the system's own table says.
+    {"Byte80", "\x80" "a", "\xC2\x80" "a"},
+    {"ByteA0", "\xA0", "\xEF\xA3\xB0"},
+    {"ByteFD", "\xFD\xFE\xFF", "\xEF\xA3\xB1\xEF\xA3\xB2\xEF\xA3\xB3"},
+    {"Byte80AsTrail", "\x81\x80", "\xC3\xB7"},
+    {"LeadByteBeforeByteFD", "\x81\xFD", "\xEF\xBF\xBD\xEF\xA3\xB1"},
 };
 
 TEST(Win32CodePage, DecodesCp932) {
@@ -346,9 +348,9 @@ TEST(Win32CodePage, EncodesCp932WithoutBestFit) {
   std::string bytes;
   Utf16ToAnsi(U("é−x"), bytes);
   EXPECT_EQ(bytes, "??x");
-  // Nor the compatibility mappings of single bytes.
-  Utf16ToAnsi(u"\u0080\uF8F0\uF8F3", bytes);
-  EXPECT_EQ(bytes, "???");
+  // Nor does a neighbour of the five extra single bytes take one of them.
+  Utf16ToAnsi(u"\u00A0\u0081\u009F\uF8EF\uF8F4", bytes);
+  EXPECT_EQ(bytes, "?????");
   // One '?' for a character outside the BMP, and for an unpaired surrogate.
   Utf16ToAnsi(u"a\U0001F600b\xD800" u"c", bytes);
   EXPECT_EQ(bytes, "a?b?c");

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,7 +69,10 @@ class CodePage {
       if (done != static_cast<std::size_t>(-1)) break;
       if (error == E2BIG) continue;
       // An invalid or truncated sequence: one replacement, then go on after its first byte.
-      out.push_back(kReplacement);
+      // Code page 932's five extra single bytes are read here, since the converter lacks them.
+      const std::optional<char16_t> extra =
+          shiftJis_ ? Cp932SingleByteUnit(static_cast<unsigned char>(*in)) : std::nullopt;
+      out.push_back(extra ? *extra : kReplacement);
       ++in;
       --inLeft;
       iconv(toWide_, nullptr, nullptr, nullptr, nullptr);
@@ -101,7 +106,11 @@ class CodePage {
         std::memcpy(&next, in + sizeof(char16_t), sizeof next);
         if (next >= 0xDC00 && next <= 0xDFFF) skip = 2;
       }
-      AppendUnmappable(out);
+      if (const std::optional<char> extra = shiftJis_ ? Cp932SingleByteOf(unit) : std::nullopt) {
+        out.push_back(*extra);
+      } else {
+        AppendUnmappable(out);
+      }
       in += skip * sizeof(char16_t);
       inLeft -= skip * sizeof(char16_t);
     }
@@ -120,6 +129,7 @@ class CodePage {
     toWide_ = iconv_open(kUtf16Native, name);
     fromWide_ = iconv_open(name, kUtf16Native);
     if (!IsOpen()) Close();
+    shiftJis_ = IsOpen() && strcasecmp(name, kDefaultCodePage) == 0;
   }
 
   void Close() {
@@ -160,6 +170,7 @@ class CodePage {
   iconv_t toWide_ = kNoDescriptor;
   iconv_t fromWide_ = kNoDescriptor;
   bool asciiCompatible_ = false;
+  bool shiftJis_ = false;  // code page 932, with its extra single bytes
   std::string unmappable_;
 };
 

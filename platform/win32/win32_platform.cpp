@@ -2,10 +2,12 @@
 // and the Escape key through GetAsyncKeyState. Files: win32_files.cpp.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/text_codec.hpp"
 
 namespace tomarigi::platform {
 
@@ -16,12 +18,9 @@ constexpr char kUnmappable = '?';
 // Longest path the module name is allowed to grow to (the extended-length limit).
 constexpr DWORD kLongestPath = 32768;
 
-// Windows gives code page 932 five single bytes outside the standard table for compatibility:
-// 0x80 as U+0080 and 0xA0, 0xFD to 0xFF as U+F8F0 to U+F8F3 (not every version decodes them).
-// They are no characters of the code page here, so every system reads and writes the same.
+// Code page 932's five extra single bytes are mapped here, not by the system: not every
+// version of it knows them.
 constexpr UINT kShiftJisCodePage = 932;
-bool IsCompatibilityByte(unsigned char b) { return b == 0x80 || b == 0xA0 || b >= 0xFD; }
-bool IsCompatibilityUnit(char16_t c) { return c == 0x0080 || (c >= 0xF8F0 && c <= 0xF8F3); }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -88,10 +87,12 @@ void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
       ++i;
       continue;
     }
-    if (codePage == kShiftJisCodePage && IsCompatibilityByte(b)) {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
+    if (codePage == kShiftJisCodePage) {
+      if (const std::optional<char16_t> extra = Cp932SingleByteUnit(b)) {
+        out.push_back(*extra);
+        ++i;
+        continue;
+      }
     }
     if (IsDBCSLeadByteEx(codePage, b)) {
       if (i + 1 < bytes.size() && DecodeOne(bytes.data() + i, 2, out)) {
@@ -124,9 +125,13 @@ void Utf16ToAnsi(std::u16string_view text, std::string& out) {
       out.push_back(kUnmappable);
       continue;
     }
-    if (IsLowSurrogate(c) || (shiftJis && IsCompatibilityUnit(c)) || !EncodeOne(c, out)) {
-      out.push_back(kUnmappable);
+    if (shiftJis) {
+      if (const std::optional<char> extra = Cp932SingleByteOf(c)) {
+        out.push_back(*extra);
+        continue;
+      }
     }
+    if (IsLowSurrogate(c) || !EncodeOne(c, out)) out.push_back(kUnmappable);
   }
 }
 
