@@ -335,7 +335,9 @@ ActiveIndexScope::~ActiveIndexScope() { activeRun = ActiveRun{}; }
 
 }  // namespace detail
 
-void TForm1::RunGaibuProc() {
+void TForm1::RunGaibuProc() { RunGaibuProc(ExeFolder + u"JWC_TEMP.TXT"); }
+
+void TForm1::RunGaibuProc(const std::u16string& fn) {
   if (!JG) return;
   const auto pointSlots = static_cast<int32_t>(JG->IPoints.size());
   {
@@ -353,18 +355,21 @@ void TForm1::RunGaibuProc() {
       int32_t kind = 0, index = -1;
       double fx = 0.0, fy = 0.0;
       const int32_t pos = PickNearestEntity(kind, index, point.x, point.y, fx, fy);
+      if (Trace) TracePick(i, point, pos, kind, index, fx, fy);
       if (pos == -1) continue;
       const int32_t stretch = CollectNodes(pos, kind, index, fx, fy);
+      if (Trace) TraceNodes(kind, index, stretch);
       ReplaceEntity(pos, kind, index, stretch);
+      if (Trace) TracePieces();
     }
   }
   cp = {};
   ch = {};
   // A big answer goes on to its file while it is built instead of being held whole.
-  JG->BeginAnswer(ExeFolder + u"JWC_TEMP.TXT");
+  JG->BeginAnswer(fn);
   JG->SendMem(u"hd");
   JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-  JG->SaveTempFile(ExeFolder + u"JWC_TEMP.TXT");
+  JG->SaveTempFile(fn);
 }
 
 }  // namespace tomarigi

@@ -53,6 +53,7 @@ void TForm1::FormShow() {
   window_.SetLabelText(u"");
   OKflag = true;
   JG = std::make_unique<TJGdata>();
+  exchangeTrace_.KeepInput(ExeFolder, ExeFolder + u"JWC_TEMP.TXT");
   // A missing or unreadable exchange file leaves an empty store; the run goes on.
   JG->OpenTempFile(ExeFolder + u"JWC_TEMP.TXT");
   JG->S_Init();
@@ -72,6 +73,7 @@ void TForm1::FormClose() {
   // to run and no position of a run to keep.
   if (OKflag && JG) {
     RunGaibuProc();
+    exchangeTrace_.KeepAnswer(ExeFolder + u"JWC_TEMP.TXT");
     Fmx = window_.Left();
     Fmy = window_.Top();
     SaveDatFile();
