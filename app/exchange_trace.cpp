@@ -39,7 +39,8 @@ int64_t RunNumber(std::u16string_view name) {
 
 std::u16string Stem(int64_t number) {
   std::u16string digits;
-  for (; number > 0; number /= 10) digits.insert(digits.begin(), static_cast<char16_t>(u'0' + number % 10));
+  for (; number > 0; number /= 10)
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + number % 10));
   while (digits.size() < kMinDigits) digits.insert(digits.begin(), u'0');
   return digits;
 }

@@ -11,10 +11,10 @@ namespace tomarigi {
 
 // One piece that replaced a picked entity, as the store holds it.
 struct TTracePiece {
-  int32_t kind = 0;     // 1 line, 2 circle, 3 arc
-  bool newPen = false;  // the piece took the host's current pen
-  double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;  // a line
-  double cx = 0.0, cy = 0.0, r = 0.0;             // a circle or an arc
+  int32_t kind = 0;                                 // 1 line, 2 circle, 3 arc
+  bool newPen = false;                              // the piece took the host's current pen
+  double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;    // a line
+  double cx = 0.0, cy = 0.0, r = 0.0;               // a circle or an arc
   double he = 1.0, sa = 0.0, ea = 360.0, ka = 0.0;  // an arc
 };
 

@@ -89,9 +89,13 @@ struct Options {
   std::optional<RenderView> view;
 };
 
-std::u16string Text(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string Text(std::string_view ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
 
-void Say(std::string_view text) { platform::WriteStandardOutput(text); }
+void Say(std::string_view text) {
+  platform::WriteStandardOutput(text);
+}
 
 int UsageError(std::u16string_view context, std::u16string_view message) {
   std::u16string line = std::u16string(kName);
@@ -126,7 +130,8 @@ std::optional<std::u16string> ParseOptions(Command command, const std::vector<st
     }
     // "--name=value" stands for "--name value".
     std::optional<std::u16string> attached;
-    if (const std::size_t equals = word.find(u'='); word.starts_with(u"--") && equals != std::u16string::npos) {
+    if (const std::size_t equals = word.find(u'=');
+        word.starts_with(u"--") && equals != std::u16string::npos) {
       attached = word.substr(equals + 1);
       word.resize(equals);
     }
@@ -144,11 +149,13 @@ std::optional<std::u16string> ParseOptions(Command command, const std::vector<st
     } else if (word == u"--mode") {
       std::u16string mode;
       if (!value(mode)) return u"--mode needs 1, 2 or 3";
-      if (mode != u"1" && mode != u"2" && mode != u"3") return u"--mode must be 1, 2 or 3, not " + mode;
+      if (mode != u"1" && mode != u"2" && mode != u"3")
+        return u"--mode must be 1, 2 or 3, not " + mode;
       options.mode = mode[0] - u'0';
     } else if ((word == u"-o" || word == u"--output") && command != Command::kExplain) {
       std::u16string out;
-      if (!value(out) || out.empty()) return word + u" needs a file name (or - for standard output)";
+      if (!value(out) || out.empty())
+        return word + u" needs a file name (or - for standard output)";
       if (options.out && *options.out != out) return u"more than one output file";
       options.out = out;
     } else if (word == u"--in-place" && command == Command::kRun && !attached) {
@@ -157,10 +164,11 @@ std::optional<std::u16string> ParseOptions(Command command, const std::vector<st
       options.json = true;
     } else if ((word == u"--before" || word == u"--after" || word == u"--both") &&
                command == Command::kRender && !attached) {
-      const RenderView view = word == u"--before" ? RenderView::kBefore
+      const RenderView view = word == u"--before"  ? RenderView::kBefore
                               : word == u"--after" ? RenderView::kAfter
                                                    : RenderView::kBoth;
-      if (options.view && *options.view != view) return u"choose one of --before, --after and --both";
+      if (options.view && *options.view != view)
+        return u"choose one of --before, --after and --both";
       options.view = view;
     } else {
       return u"unknown option " + args[i];
@@ -172,7 +180,8 @@ std::optional<std::u16string> ParseOptions(Command command, const std::vector<st
 // The output named by -o: a file, or standard output for "-".
 int Deliver(const std::string& bytes, const std::optional<std::u16string>& out) {
   if (!out || *out == u"-") {
-    if (!platform::WriteStandardOutput(bytes)) return FileError({u"standard output", u"cannot be written"});
+    if (!platform::WriteStandardOutput(bytes))
+      return FileError({u"standard output", u"cannot be written"});
     return kExitSuccess;
   }
   if (platform::IsExistingFolder(*out)) return FileError({*out, u"is a folder"});

@@ -15,18 +15,25 @@ namespace {
 
 const char* KindName(int32_t kind) {
   switch (kind) {
-    case kKindLine: return "line";
-    case kKindCircle: return "circle";
-    case kKindArc: return "arc";
-    default: return "other";
+    case kKindLine:
+      return "line";
+    case kKindCircle:
+      return "circle";
+    case kKindArc:
+      return "arc";
+    default:
+      return "other";
   }
 }
 
 const char* ModeName(int32_t mode) {
   switch (mode) {
-    case 2: return "line type";
-    case 3: return "colour and line type";
-    default: return "colour";
+    case 2:
+      return "line type";
+    case 3:
+      return "colour and line type";
+    default:
+      return "colour";
   }
 }
 
@@ -138,7 +145,9 @@ std::string Number(double value) {
   return out;
 }
 
-std::string Point(double x, double y) { return "(" + Number(x) + ", " + Number(y) + ")"; }
+std::string Point(double x, double y) {
+  return "(" + Number(x) + ", " + Number(y) + ")";
+}
 
 std::string PieceText(const TTracePiece& piece) {
   std::string text = KindName(piece.kind);
@@ -199,7 +208,8 @@ std::string ExplainTable(const Session& session) {
     out += KindName(point.kind);
     out += " at position " + std::to_string(point.pos);
     const int32_t line = session.RecordLine(point.pos);
-    out += line > 0 ? ", line " + std::to_string(line) + " of the file" : ", a piece of an earlier point";
+    out += line > 0 ? ", line " + std::to_string(line) + " of the file"
+                    : ", a piece of an earlier point";
     out += "\n  foot     " + Point(point.fx, point.fy) + "\n";
     out += "  nodes    ";
     if (point.nodes.empty()) out += "none";

@@ -118,7 +118,8 @@ class Palette {
 };
 
 double Luminance(int32_t rgb) {
-  return (0.299 * (rgb & 0xFF) + 0.587 * ((rgb >> 8) & 0xFF) + 0.114 * ((rgb >> 16) & 0xFF)) / 255.0;
+  return (0.299 * (rgb & 0xFF) + 0.587 * ((rgb >> 8) & 0xFF) + 0.114 * ((rgb >> 16) & 0xFF)) /
+         255.0;
 }
 
 // How one entity is stroked or filled.
@@ -200,8 +201,12 @@ void Picture::AddToBounds(int32_t kind, int32_t no) {
       bounds_.Add(t.x1 + t.x2, t.y1 + t.y2);
       break;
     }
-    case kKindPoint: bounds_.Add(jg_.EntPnt[i].px, jg_.EntPnt[i].py); break;
-    case kKindMark: bounds_.Add(jg_.EntMark[i].px, jg_.EntMark[i].py); break;
+    case kKindPoint:
+      bounds_.Add(jg_.EntPnt[i].px, jg_.EntPnt[i].py);
+      break;
+    case kKindMark:
+      bounds_.Add(jg_.EntMark[i].px, jg_.EntMark[i].py);
+      break;
     case kKindDim: {
       const TJwwEntDim& d = jg_.EntDim[i];
       bounds_.Add(d.lin.x1, d.lin.y1);
@@ -230,11 +235,20 @@ void Picture::AddToBounds(int32_t kind, int32_t no) {
       bounds_.Add(s.x4, s.y4);
       break;
     }
-    case kKindSolidC: bounds_.AddRound(jg_.EntSldC[i].cx, jg_.EntSldC[i].cy, std::fabs(jg_.EntSldC[i].cr)); break;
-    case kKindSolidE: bounds_.AddRound(jg_.EntSldE[i].cx, jg_.EntSldE[i].cy, std::fabs(jg_.EntSldE[i].cr)); break;
-    case kKindSolidO: bounds_.AddRound(jg_.EntSldO[i].cx, jg_.EntSldO[i].cy, std::fabs(jg_.EntSldO[i].cr)); break;
-    case kKindSolidG: bounds_.AddRound(jg_.EntSldG[i].cx, jg_.EntSldG[i].cy, std::fabs(jg_.EntSldG[i].cr)); break;
-    default: break;
+    case kKindSolidC:
+      bounds_.AddRound(jg_.EntSldC[i].cx, jg_.EntSldC[i].cy, std::fabs(jg_.EntSldC[i].cr));
+      break;
+    case kKindSolidE:
+      bounds_.AddRound(jg_.EntSldE[i].cx, jg_.EntSldE[i].cy, std::fabs(jg_.EntSldE[i].cr));
+      break;
+    case kKindSolidO:
+      bounds_.AddRound(jg_.EntSldO[i].cx, jg_.EntSldO[i].cy, std::fabs(jg_.EntSldO[i].cr));
+      break;
+    case kKindSolidG:
+      bounds_.AddRound(jg_.EntSldG[i].cx, jg_.EntSldG[i].cy, std::fabs(jg_.EntSldG[i].cr));
+      break;
+    default:
+      break;
   }
 }
 
@@ -421,9 +435,15 @@ void Picture::Entity(int32_t kind, int32_t no, const char* halo) {
       Line(l.x1, l.y1, l.x2, l.y2, LinePen(l.att), halo);
       break;
     }
-    case kKindCircle: Curve(detail::CurveOfCircle(jg_.EntCirc[i]), LinePen(jg_.EntCirc[i].att), halo); break;
-    case kKindArc: Curve(detail::CurveOfArc(jg_.EntArc[i]), LinePen(jg_.EntArc[i].att), halo); break;
-    case kKindText: Text(jg_.EntText[i], halo); break;
+    case kKindCircle:
+      Curve(detail::CurveOfCircle(jg_.EntCirc[i]), LinePen(jg_.EntCirc[i].att), halo);
+      break;
+    case kKindArc:
+      Curve(detail::CurveOfArc(jg_.EntArc[i]), LinePen(jg_.EntArc[i].att), halo);
+      break;
+    case kKindText:
+      Text(jg_.EntText[i], halo);
+      break;
     case kKindPoint:
     case kKindMark: {
       if (halo != nullptr) break;
@@ -502,7 +522,8 @@ void Picture::Entity(int32_t kind, int32_t no, const char* halo) {
       Sector(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, SolidPen(s.att, s.Color), nullptr);
       break;
     }
-    default: break;  // block inserts are not written back either
+    default:
+      break;  // block inserts are not written back either
   }
 }
 
@@ -558,7 +579,7 @@ void Picture::Panel(bool after, double offset) {
   out_ += "\">";
   if (after) {
     out_ += "After: ";
-    out_ += session_.Mode() == 2 ? "the stretch takes the current line type"
+    out_ += session_.Mode() == 2   ? "the stretch takes the current line type"
             : session_.Mode() == 3 ? "the stretch takes the current colour and line type"
                                    : "the stretch takes the current colour";
   } else {
@@ -636,15 +657,32 @@ void AppendXmlText(std::string& out, std::u16string_view text) {
       c = 0xFFFD;  // no character of XML
     }
     switch (c) {
-      case U'&': out += "&amp;"; continue;
-      case U'<': out += "&lt;"; continue;
-      case U'>': out += "&gt;"; continue;
-      case U'"': out += "&quot;"; continue;
-      case U'\'': out += "&apos;"; continue;
-      case U'\t': out += "&#9;"; continue;
-      case U'\n': out += "&#10;"; continue;
-      case U'\r': out += "&#13;"; continue;
-      default: break;
+      case U'&':
+        out += "&amp;";
+        continue;
+      case U'<':
+        out += "&lt;";
+        continue;
+      case U'>':
+        out += "&gt;";
+        continue;
+      case U'"':
+        out += "&quot;";
+        continue;
+      case U'\'':
+        out += "&apos;";
+        continue;
+      case U'\t':
+        out += "&#9;";
+        continue;
+      case U'\n':
+        out += "&#10;";
+        continue;
+      case U'\r':
+        out += "&#13;";
+        continue;
+      default:
+        break;
     }
     if (c < 0x80) {
       out += static_cast<char>(c);

@@ -14,7 +14,9 @@ namespace {
 constexpr std::u16string_view kAnswerName = u"answer.txt";
 constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
 
-bool IsSeparator(char16_t c) { return c == u'/' || c == platform::PathSeparator(); }
+bool IsSeparator(char16_t c) {
+  return c == u'/' || c == platform::PathSeparator();
+}
 
 // Copies the file at path to standard output as it stands.
 bool CopyToStandardOutput(const std::u16string& path, Failure& failure) {
@@ -31,7 +33,8 @@ bool CopyToStandardOutput(const std::u16string& path, Failure& failure) {
       return false;
     }
     if (got == 0) return true;
-    if (!platform::WriteStandardOutput(std::string_view(piece.data(), static_cast<std::size_t>(got)))) {
+    if (!platform::WriteStandardOutput(
+            std::string_view(piece.data(), static_cast<std::size_t>(got)))) {
       failure = {u"standard output", u"cannot be written"};
       return false;
     }
@@ -61,7 +64,9 @@ class Session::NoWindow : public platform::FormWindow {
 
 Session::Session() : window_(std::make_unique<NoWindow>()), form_(*window_) {}
 
-Session::~Session() { DropFreshFolder(); }
+Session::~Session() {
+  DropFreshFolder();
+}
 
 bool Session::Load(const std::u16string& in, int32_t mode, Failure& failure) {
   if (platform::IsExistingFolder(in)) {
@@ -85,9 +90,6 @@ bool Session::Load(const std::u16string& in, int32_t mode, Failure& failure) {
 
 bool Session::NoteRecordLines(const std::u16string& in) {
   recordLines_.clear();
-  kindsBefore_.clear();
-  const TJGdata& jg = *form_.JG;
-  for (int32_t p = 0; p < readCount_; ++p) kindsBefore_.push_back(jg.EntNo[static_cast<std::size_t>(p)].yn);
   platform::InputFile file(in);
   if (!file.IsOpen()) return false;
   platform::TextLineReader lines([&file](char* into, std::size_t n) { return file.Read(into, n); });
@@ -168,6 +170,10 @@ bool Session::RunToStandardOutput(Failure& failure) {
 }
 
 bool Session::RunForRecord(Failure& failure) {
+  kindsBefore_.clear();
+  for (int32_t p = 0; p < readCount_; ++p) {
+    kindsBefore_.push_back(form_.JG->EntNo[static_cast<std::size_t>(p)].yn);
+  }
   const bool done = RunInFreshFolder(platform::TemporaryFolder(), failure);
   DropFreshFolder();
   return done;

@@ -35,7 +35,7 @@ class Session {
   bool RunInto(const std::u16string& target, Failure& failure);
   // The same run with the answer written to standard output.
   bool RunToStandardOutput(Failure& failure);
-  // The run for its record only; the answer goes nowhere.
+  // The run for its record only (and the kinds before it); the answer goes nowhere.
   bool RunForRecord(Failure& failure);
 
   int32_t Mode() const { return form_.AppMode; }

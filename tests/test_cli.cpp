@@ -20,7 +20,9 @@ const fs::path kData = fs::path(TOMARIGI_TEST_DATA);
 const fs::path kCli = fs::path(TOMARIGI_CLI_EXE);
 const fs::path kXmlLint = "/usr/bin/xmllint";
 
-CommandResult Cli(const std::vector<std::string>& args) { return RunCommand(kCli, args); }
+CommandResult Cli(const std::vector<std::string>& args) {
+  return RunCommand(kCli, args);
+}
 
 // The host-facing command's answer for input, started with args.
 std::string HostAnswer(const fs::path& input, const std::vector<std::string>& args) {
@@ -44,13 +46,16 @@ std::vector<fs::path> TestInputs() {
 
 std::vector<std::string> FolderNames(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
 
 // The number of lines of text.
-std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t LineCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(CliRun, AnswersAsTheHostFacingCommandOnEveryTestInputInEveryMode) {
   const std::vector<fs::path> inputs = TestInputs();
@@ -64,7 +69,8 @@ TEST(CliRun, AnswersAsTheHostFacingCommandOnEveryTestInputInEveryMode) {
     for (const auto& m : modes) {
       ScratchDir dir;
       const fs::path out = dir.Path() / "answer.txt";
-      const CommandResult result = Cli({"run", "--mode", m.mode, input.string(), "-o", out.string()});
+      const CommandResult result =
+          Cli({"run", "--mode", m.mode, input.string(), "-o", out.string()});
       ASSERT_EQ(result.exitCode, 0) << input << result.output;
       EXPECT_EQ(ReadBytes(out), HostAnswer(input, m.hostArgs)) << input << " mode " << m.mode;
       EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"answer.txt"}) << input;
@@ -115,8 +121,14 @@ const ExplainCase kExplainCases[] = {
     {"Line", "engine/worked.in.txt", {}, "worked.explain.json"},
     {"LineMode3", "engine/worked.in.txt", {"--mode", "3"}, "worked.3.explain.json"},
     {"Circle", "engine/circle_middle.in.txt", {}, "circle_middle.explain.json"},
-    {"EllipticArcCrossedByEllipse", "cli/ellipse_ellipse.in.txt", {}, "ellipse_ellipse.explain.json"},
-    {"PointPicksNothing", "engine/line_alone_and_miss.in.txt", {}, "line_alone_and_miss.explain.json"},
+    {"EllipticArcCrossedByEllipse",
+     "cli/ellipse_ellipse.in.txt",
+     {},
+     "ellipse_ellipse.explain.json"},
+    {"PointPicksNothing",
+     "engine/line_alone_and_miss.in.txt",
+     {},
+     "line_alone_and_miss.explain.json"},
     {"LaterPointPicksPiece", "engine/two_points.in.txt", {}, "two_points.explain.json"},
 };
 
@@ -160,7 +172,9 @@ TEST(CliRender, EveryViewIsWellFormedXmlWithTheTextEscaped) {
     // One panel per view side, each marking point 1.
     const std::size_t panels = std::string(view) == "--both" ? 2 : 1;
     std::size_t marks = 0;
-    for (std::size_t at = picture.find(">1</text>"); at != std::string::npos; at = picture.find(">1</text>", at + 1)) ++marks;
+    for (std::size_t at = picture.find(">1</text>"); at != std::string::npos;
+         at = picture.find(">1</text>", at + 1))
+      ++marks;
     EXPECT_EQ(marks, panels) << view;
   }
 }
@@ -177,8 +191,14 @@ const ErrorCase kErrorCases[] = {
     {"ExplainMissingInput", {"explain", "IN"}, 1, "IN: no such file"},
     {"RenderMissingInput", {"render", "IN", "-o", "DIR/out.svg"}, 1, "IN: no such file"},
     {"InputIsFolder", {"run", "DIR"}, 1, "DIR: is a folder"},
-    {"OutputFolderMissing", {"run", "GOOD", "-o", "DIR/no/out.txt"}, 1, "out.txt: cannot be written"},
-    {"PictureFolderMissing", {"render", "GOOD", "-o", "DIR/no/out.svg"}, 1, "out.svg: cannot be written"},
+    {"OutputFolderMissing",
+     {"run", "GOOD", "-o", "DIR/no/out.txt"},
+     1,
+     "out.txt: cannot be written"},
+    {"PictureFolderMissing",
+     {"render", "GOOD", "-o", "DIR/no/out.svg"},
+     1,
+     "out.svg: cannot be written"},
     {"NoArguments", {}, 2, "Usage: tomarigi-cli"},
     {"UnknownCommand", {"paint", "GOOD"}, 2, "unknown command paint"},
     {"NoInput", {"run"}, 2, "the input file IN is missing"},
@@ -186,9 +206,15 @@ const ErrorCase kErrorCases[] = {
     {"ModeWithoutValue", {"explain", "GOOD", "--mode"}, 2, "--mode needs 1, 2 or 3"},
     {"UnknownOption", {"explain", "--svg", "GOOD"}, 2, "unknown option --svg"},
     {"TwoInputs", {"run", "GOOD", "GOOD"}, 2, "more than one input file"},
-    {"InPlaceAndOutput", {"run", "--in-place", "GOOD", "-o", "DIR/out.txt"}, 2, "exclude each other"},
+    {"InPlaceAndOutput",
+     {"run", "--in-place", "GOOD", "-o", "DIR/out.txt"},
+     2,
+     "exclude each other"},
     {"RenderWithoutOutput", {"render", "GOOD"}, 2, "-o OUT.svg is missing"},
-    {"TwoViews", {"render", "GOOD", "-o", "DIR/out.svg", "--before", "--after"}, 2, "choose one of"},
+    {"TwoViews",
+     {"render", "GOOD", "-o", "DIR/out.svg", "--before", "--after"},
+     2,
+     "choose one of"},
     {"JsonOnRun", {"run", "--json", "GOOD"}, 2, "unknown option --json"},
 };
 
@@ -209,7 +235,8 @@ TEST_P(CliErrors, ExitCodeOneLineAndNothingLeftBehind) {
   const CommandResult result = Cli(args);
   EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
   std::string message = c.message;
-  if (message.starts_with("IN")) message = (dir.Path() / "missing.txt").string() + message.substr(2);
+  if (message.starts_with("IN"))
+    message = (dir.Path() / "missing.txt").string() + message.substr(2);
   if (message.starts_with("DIR")) message = dir.Path().string() + message.substr(3);
   EXPECT_NE(result.output.find(message), std::string::npos) << result.output;
   if (c.exitCode == 1) {

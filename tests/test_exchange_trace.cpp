@@ -20,7 +20,8 @@ const fs::path kAnswer = fs::path(TOMARIGI_TEST_DATA) / "engine" / "worked.1.exp
 
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -37,7 +38,8 @@ TEST(ExchangeTrace, WithoutTheFolderNothingIsKept) {
   ScratchDir dir;
   const fs::path exe = InstallCommand(dir.Path());
   EXPECT_EQ(RunOnce(dir, exe), ReadBytes(kAnswer));
-  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"JWC_TEMP.TXT", "tomarigi", "tomarigi.dat"}));
+  EXPECT_EQ(Names(dir.Path()),
+            (std::vector<std::string>{"JWC_TEMP.TXT", "tomarigi", "tomarigi.dat"}));
 }
 
 TEST(ExchangeTrace, KeepsTheExchangeAndTheAnswerOfTheLastTwentyRuns) {
@@ -76,7 +78,8 @@ TEST(ExchangeTrace, AFailedCopyChangesNothingOfTheRun) {
   fs::create_directory(trace / "0001-out.txt");
   EXPECT_EQ(RunOnce(dir, exe), ReadBytes(kAnswer));
   EXPECT_TRUE(fs::is_directory(trace / "0001-in.txt"));
-  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"JWC_TEMP.TXT", "tomarigi", "tomarigi-trace", "tomarigi.dat"}));
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"JWC_TEMP.TXT", "tomarigi",
+                                                         "tomarigi-trace", "tomarigi.dat"}));
 }
 
 }  // namespace

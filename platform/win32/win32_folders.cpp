@@ -22,8 +22,8 @@ const wchar_t* Wide(const std::u16string& text) {
 bool WriteAllTo(HANDLE handle, std::string_view bytes) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
   while (!bytes.empty()) {
-    const DWORD piece = bytes.size() < (DWORD{1} << 30) ? static_cast<DWORD>(bytes.size())
-                                                        : (DWORD{1} << 30);
+    const DWORD piece =
+        bytes.size() < (DWORD{1} << 30) ? static_cast<DWORD>(bytes.size()) : (DWORD{1} << 30);
     DWORD written = 0;
     if (!WriteFile(handle, bytes.data(), piece, &written, nullptr) || written == 0) return false;
     bytes.remove_prefix(written);
@@ -116,7 +116,8 @@ void WriteStandardError(std::u16string_view text) {
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode)) {
     DWORD written = 0;
-    WriteConsoleW(handle, reinterpret_cast<const wchar_t*>(text.data()), static_cast<DWORD>(text.size()), &written, nullptr);
+    WriteConsoleW(handle, reinterpret_cast<const wchar_t*>(text.data()),
+                  static_cast<DWORD>(text.size()), &written, nullptr);
     return;
   }
   std::string bytes;
