@@ -19,6 +19,10 @@ TCurve CurveOfCircle(const TJwwEntCircle& circle);
 // make it the closed curve from 0 to 360.
 TCurve CurveOfArc(const TJwwEntArc& arc);
 
+// Ordered node of a line (from ch) in drawing coordinates: the turn of the node ordering
+// undone, dir being the line's direction in radians.
+void LineNode(const TJwwEntLine& line, double dir, const T1paField& node, double& x, double& y);
+
 // Whether the entity behind entry is a pick candidate for (x, y): a line whose foot falls on
 // it, a circle, or an arc whose foot lies within its sweep. Degenerate entities, which the
 // writer would drop, are never candidates. dist and the foot are set for a candidate.

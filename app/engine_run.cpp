@@ -412,7 +412,9 @@ ActiveIndexScope::~ActiveIndexScope() { activeRun = ActiveRun{}; }
 
 }  // namespace detail
 
-void TForm1::RunGaibuProc() {
+void TForm1::RunGaibuProc() { RunGaibuProc(ExeFolder + u"JWC_TEMP.TXT"); }
+
+void TForm1::RunGaibuProc(const std::u16string& fn) {
   if (!JG) return;
   const auto pointSlots = static_cast<int32_t>(JG->IPoints.size());
   // Escape is looked at before each point and within the passes over the store.
@@ -433,16 +435,19 @@ void TForm1::RunGaibuProc() {
       double fx = 0.0, fy = 0.0;
       const int32_t pos = PickNearestEntity(kind, index, point.x, point.y, fx, fy);
       if (escape.Stopped()) break;
+      if (Trace) TracePick(i, point, pos, kind, index, fx, fy);
       if (pos == -1) continue;
       const int32_t stretch = CollectNodes(pos, kind, index, fx, fy);
       if (escape.Stopped()) break;
+      if (Trace) TraceNodes(kind, index, stretch);
       ReplaceEntity(pos, kind, index, stretch);
+      if (Trace) TracePieces();
     }
   }
   cp = {};
   ch = {};
   // A big answer goes on to its file while it is built instead of being held whole.
-  JG->BeginAnswer(ExeFolder + u"JWC_TEMP.TXT");
+  JG->BeginAnswer(fn);
   JG->SendMem(u"hd");
   if (escape.Stopped()) {
     // The answer of a run whose writing Escape stops at its first entity: the buffer, with
@@ -453,7 +458,7 @@ void TForm1::RunGaibuProc() {
   } else {
     JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
   }
-  JG->SaveTempFile(ExeFolder + u"JWC_TEMP.TXT");
+  JG->SaveTempFile(fn);
 }
 
 }  // namespace tomarigi

@@ -25,15 +25,25 @@ void SetOwnPen(TJGdata& jg, const TJwwEntAttr& att) {
 }
 
 // Back to the own pen after a new-pen piece, whatever the mode changed.
-void RestoreOwnPen(TJGdata& jg, const TJwwEntAttr& att) {
+void RestoreOwnPen(TJGdata& jg, const TJwwEntAttr& att, TRunTrace* trace) {
+  if (trace) trace->newPenTo = jg.EntN;
   jg.A_Col(att.Col, 0);
   jg.A_Ltp(att.Ltp, 0);
 }
 
 }  // namespace
 
+namespace detail {
+
+void LineNode(const TJwwEntLine& line, double dir, const T1paField& node, double& x, double& y) {
+  RotatePoint(node.x, node.y, line.x1, line.y1, dir, x, y);
+}
+
+}  // namespace detail
+
 void TForm1::ApplyNewPen() {
   if (!JG) return;
+  if (Trace) Trace->newPenFrom = JG->EntN;
   if (AppMode == 1 || AppMode == 3) JG->A_Col(JG->CurCol, 0);
   if (AppMode == 2 || AppMode == 3) JG->A_Ltp(JG->CurLtp, 0);
 }
@@ -55,10 +65,8 @@ void TForm1::ReplaceEntity(int32_t pos, int32_t kind, int32_t index, int32_t str
     const TJwwEntLine line = jg.EntLine[static_cast<std::size_t>(index)];
     const TJwwEntAttr att = line.att;
     const double dir = VectorAngle(line.x2 - line.x1, line.y2 - line.y1);
-    // Node k in drawing coordinates: the turn of the node ordering undone.
     auto node = [&](int32_t k, double& x, double& y) {
-      const T1paField& o = ch[static_cast<std::size_t>(k)];
-      RotatePoint(o.x, o.y, line.x1, line.y1, dir, x, y);
+      detail::LineNode(line, dir, ch[static_cast<std::size_t>(k)], x, y);
     };
     SetOwnPen(jg, att);
     if (cn == 0) {
@@ -69,7 +77,7 @@ void TForm1::ReplaceEntity(int32_t pos, int32_t kind, int32_t index, int32_t str
       node(0, nx, ny);
       ApplyNewPen();
       jg.A_Line(line.x1, line.y1, nx, ny);
-      RestoreOwnPen(jg, att);
+      RestoreOwnPen(jg, att, Trace);
       jg.A_Line(nx, ny, line.x2, line.y2);
     } else if (stretch == cn - 1) {
       double nx = 0.0, ny = 0.0;
@@ -84,7 +92,7 @@ void TForm1::ReplaceEntity(int32_t pos, int32_t kind, int32_t index, int32_t str
       jg.A_Line(line.x1, line.y1, sx, sy);
       ApplyNewPen();
       jg.A_Line(sx, sy, tx, ty);
-      RestoreOwnPen(jg, att);
+      RestoreOwnPen(jg, att, Trace);
       jg.A_Line(tx, ty, line.x2, line.y2);
     }
     return;
@@ -150,7 +158,7 @@ void TForm1::ReplaceEntity(int32_t pos, int32_t kind, int32_t index, int32_t str
     if (!SamePosition(c.sa, ts)) addArc(c.sa, ts);
     ApplyNewPen();
     if (!SamePosition(ts, tt)) addArc(ts, tt);
-    RestoreOwnPen(jg, att);
+    RestoreOwnPen(jg, att, Trace);
     if (!SamePosition(tt, c.ea)) addArc(tt, c.ea);
   }
 }

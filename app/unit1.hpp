@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/exchange_trace.hpp"
+#include "app/run_trace.hpp"
 #include "platform/platform.hpp"
 #include "store/jgdata.hpp"
 
@@ -54,6 +56,9 @@ class TForm1 {
 
   // ---- Recolouring engine --------------------------------------------------------------------
   void RunGaibuProc();
+  // The same run with its answer saved over fn instead of the exchange file beside the
+  // executable.
+  void RunGaibuProc(const std::u16string& fn);
   // Position in EntNo of the nearest line, circle or arc, or -1.
   int32_t PickNearestEntity(int32_t& kind, int32_t& index, double x, double y, double& fx,
                             double& fy);
@@ -68,6 +73,12 @@ class TForm1 {
   void ReplaceEntity(int32_t pos, int32_t kind, int32_t index, int32_t stretch);
   void ApplyNewPen();
 
+  // Records of the run for tools (engine_trace.cpp); called only while Trace is set.
+  void TracePick(int32_t number, const TJwwIndPoint& point, int32_t pos, int32_t kind,
+                 int32_t index, double fx, double fy);
+  void TraceNodes(int32_t kind, int32_t index, int32_t stretch);
+  void TracePieces();
+
   std::u16string DatFile;
   bool OKflag = false;
   int32_t Fmx = 50;
@@ -77,9 +88,12 @@ class TForm1 {
   std::vector<T1pField> cp;
   std::vector<T1paField> ch;
   std::unique_ptr<TJGdata> JG;
+  // When set, the run records there what it did at each point; null for the host's runs.
+  TRunTrace* Trace = nullptr;
 
  private:
   platform::FormWindow& window_;
+  ExchangeTrace exchangeTrace_;
 };
 
 }  // namespace tomarigi

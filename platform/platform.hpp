@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
+#include <vector>
 
 namespace tomarigi::platform {
 
@@ -25,6 +25,25 @@ bool IsExistingFile(const std::u16string& path);
 bool DeleteFileAt(const std::u16string& path);
 // Reads a whole regular file into bytes; false when it cannot be opened or read.
 bool ReadWholeFile(const std::u16string& path, std::string& bytes);
+// True when path names an existing folder (a link counts by its target).
+bool IsExistingFolder(const std::u16string& path);
+// The names of the files in folder, without folders; false when it cannot be listed.
+bool ListFiles(const std::u16string& folder, std::vector<std::u16string>& names);
+// Renames from to to in one step, replacing an existing to; false on any failure.
+bool MoveFileOver(const std::u16string& from, const std::u16string& to);
+// Creates a new empty folder of an unguessable name inside parent (which ends in a path
+// separator, or is empty for the current folder), readable by its owner only; its path,
+// ending in the separator, goes to made. False when none could be made.
+bool MakeFreshFolder(const std::u16string& parent, std::u16string& made);
+// Removes an empty folder; false on any failure.
+bool RemoveEmptyFolder(const std::u16string& path);
+// The system's folder for temporary files, ending in the path separator.
+std::u16string TemporaryFolder();
+
+// Standard output takes bytes as they are (never a text-mode translation); false on failure.
+bool WriteStandardOutput(std::string_view bytes);
+// One message to standard error: to a console as text, elsewhere as UTF-8 bytes.
+void WriteStandardError(std::u16string_view text);
 
 // Which file a name stood for: device and inode on POSIX, volume and file index on Windows.
 struct FileIdentity {

@@ -1,0 +1,26 @@
+// The opt-in record of the host's exchanges, for reproducing a user's case: when a folder
+// named "tomarigi-trace" stands beside the executable, each run keeps the exchange file as the
+// host wrote it (NNNN-in.txt) and the answer (NNNN-out.txt), and only the last runs are kept.
+// Nothing here changes a run: every failure is ignored.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tomarigi {
+
+class ExchangeTrace {
+ public:
+  static constexpr int32_t kRunsKept = 20;
+
+  // Before the run: numbers the run and copies the exchange file, when the folder exists.
+  void KeepInput(const std::u16string& exeFolder, const std::u16string& exchangeFile);
+  // After the save: copies the answer under the run's number.
+  void KeepAnswer(const std::u16string& exchangeFile);
+
+ private:
+  std::u16string folder_;  // the trace folder with its separator; empty without a trace
+  std::u16string stem_;    // the run's number as written in its file names
+};
+
+}  // namespace tomarigi

@@ -1,0 +1,70 @@
+// One recolouring run of the companion command on an exchange file named by the user: the same
+// reader, engine and writer as the host-facing command, with the run's record kept.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/run_trace.hpp"
+#include "app/unit1.hpp"
+#include "platform/platform.hpp"
+
+namespace tomarigi::cli {
+
+// Why a session could not do its work; the message names the file.
+struct Failure {
+  std::u16string file;
+  std::u16string reason;
+};
+
+class Session {
+ public:
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Reads in as the host-facing command reads its exchange file; mode 1, 2 or 3.
+  bool Load(const std::u16string& in, int32_t mode, Failure& failure);
+  // Notes, for each entity read, the line of its record (a second, line by line reading).
+  bool NoteRecordLines(const std::u16string& in);
+  // The recolouring run with the answer saved over target through a temporary file; target is
+  // never touched when the run fails.
+  bool RunInto(const std::u16string& target, Failure& failure);
+  // The same run with the answer written to standard output.
+  bool RunToStandardOutput(Failure& failure);
+  // The run for its record only (and the kinds before it); the answer goes nowhere.
+  bool RunForRecord(Failure& failure);
+
+  int32_t Mode() const { return form_.AppMode; }
+  const TJGdata& Store() const { return *form_.JG; }
+  const TRunTrace& Record() const { return trace_; }
+  // How many entities the file held (the pieces come after them in the store).
+  int32_t ReadCount() const { return readCount_; }
+  // The kinds of the entities read, as they were before the run.
+  const std::vector<int32_t>& KindsBefore() const { return kindsBefore_; }
+  // The 1-based line of the record of the entity at pos, or 0 when unknown (a piece).
+  int32_t RecordLine(int32_t pos) const;
+
+ private:
+  // Runs into a fresh folder inside parent; the answer is left there as answer_.
+  bool RunInFreshFolder(const std::u16string& parent, Failure& failure);
+  void DropFreshFolder();
+
+  class NoWindow;
+  std::unique_ptr<platform::FormWindow> window_;
+  TForm1 form_;
+  TRunTrace trace_;
+  int32_t readCount_ = 0;
+  std::vector<int32_t> kindsBefore_;
+  std::vector<int32_t> recordLines_;
+  std::u16string freshFolder_;
+  std::u16string answer_;
+};
+
+// The folder part of path with its separator; empty for a bare file name.
+std::u16string FolderOf(const std::u16string& path);
+
+}  // namespace tomarigi::cli

@@ -1,0 +1,86 @@
+// The host-facing command's opt-in trace: copies of the exchange file as the host wrote it and
+// of the answer, numbered by run, only the last runs kept, and never a change to the run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_command.hpp"
+#include "support/test_support.hpp"
+
+namespace tomarigi::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kInput = fs::path(TOMARIGI_TEST_DATA) / "engine" / "worked.in.txt";
+const fs::path kAnswer = fs::path(TOMARIGI_TEST_DATA) / "engine" / "worked.1.expected.txt";
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs the command once on the worked example in dir; returns the answer.
+std::string RunOnce(const ScratchDir& dir, const fs::path& exe) {
+  fs::copy_file(kInput, dir.Path() / "JWC_TEMP.TXT", fs::copy_options::overwrite_existing);
+  const CommandResult result = RunCommand(exe);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  return ReadBytes(dir.Path() / "JWC_TEMP.TXT");
+}
+
+TEST(ExchangeTrace, WithoutTheFolderNothingIsKept) {
+  ScratchDir dir;
+  const fs::path exe = InstallCommand(dir.Path());
+  EXPECT_EQ(RunOnce(dir, exe), ReadBytes(kAnswer));
+  EXPECT_EQ(Names(dir.Path()),
+            (std::vector<std::string>{"JWC_TEMP.TXT", "tomarigi", "tomarigi.dat"}));
+}
+
+TEST(ExchangeTrace, KeepsTheExchangeAndTheAnswerOfTheLastTwentyRuns) {
+  ScratchDir dir;
+  const fs::path exe = InstallCommand(dir.Path());
+  const fs::path trace = dir.Path() / "tomarigi-trace";
+  fs::create_directory(trace);
+  EXPECT_EQ(RunOnce(dir, exe), ReadBytes(kAnswer));
+  EXPECT_EQ(Names(trace), (std::vector<std::string>{"0001-in.txt", "0001-out.txt"}));
+  EXPECT_EQ(ReadBytes(trace / "0001-in.txt"), ReadBytes(kInput));
+  EXPECT_EQ(ReadBytes(trace / "0001-out.txt"), ReadBytes(kAnswer));
+
+  // Runs 2 to 20 as earlier runs left them, and a file of someone else's.
+  for (int run = 2; run <= 20; ++run) {
+    const std::string stem = (run < 10 ? "000" : "00") + std::to_string(run);
+    WriteBytes(trace / (stem + "-in.txt"), "in " + stem);
+    WriteBytes(trace / (stem + "-out.txt"), "out " + stem);
+  }
+  WriteBytes(trace / "notes.txt", "kept");
+  EXPECT_EQ(RunOnce(dir, exe), ReadBytes(kAnswer));
+  const std::vector<std::string> names = Names(trace);
+  EXPECT_EQ(names.size(), 41u);  // runs 2 to 21, both files each, and the notes
+  EXPECT_EQ(names.front(), "0002-in.txt");
+  EXPECT_EQ(ReadBytes(trace / "0021-in.txt"), ReadBytes(kInput));
+  EXPECT_EQ(ReadBytes(trace / "0021-out.txt"), ReadBytes(kAnswer));
+  EXPECT_EQ(ReadBytes(trace / "notes.txt"), "kept");
+}
+
+TEST(ExchangeTrace, AFailedCopyChangesNothingOfTheRun) {
+  ScratchDir dir;
+  const fs::path exe = InstallCommand(dir.Path());
+  const fs::path trace = dir.Path() / "tomarigi-trace";
+  fs::create_directory(trace);
+  // Folders where the copies of run 1 would go: neither copy can be made.
+  fs::create_directory(trace / "0001-in.txt");
+  fs::create_directory(trace / "0001-out.txt");
+  EXPECT_EQ(RunOnce(dir, exe), ReadBytes(kAnswer));
+  EXPECT_TRUE(fs::is_directory(trace / "0001-in.txt"));
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"JWC_TEMP.TXT", "tomarigi",
+                                                         "tomarigi-trace", "tomarigi.dat"}));
+}
+
+}  // namespace
+}  // namespace tomarigi::test
