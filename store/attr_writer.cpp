@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "geom/text.hpp"
+#include "geom/numbers.hpp"
 #include "platform/platform.hpp"
 #include "platform/text_codec.hpp"
 #include "store/jgdata.hpp"
