@@ -11,9 +11,18 @@
 #include <string>
 #include <system_error>
 
+#include "geom/word_bytes.hpp"
+
 namespace tomarigi {
 
 namespace {
+
+using detail::DigitPair;
+using detail::DigitsValue;
+using detail::EightDigits;
+using detail::LeadingDigits;
+using detail::LoadWord;
+using detail::StoreWord;
 
 constexpr char16_t kSpace = u' ';
 // Before a further hexadecimal digit is taken the value may not exceed this (eight digits).
@@ -88,8 +97,6 @@ constexpr std::ptrdiff_t kMaxShortDigits = 19;
 // Largest integer mantissa held exactly by a double.
 constexpr uint64_t kExactMantissa = uint64_t{1} << 53;
 
-static_assert(std::endian::native == std::endian::little, "digit bytes are read as words");
-
 // Short plain decimals ("123.456", "-7", ".5"), the host's usual numbers: the mantissa and the
 // power of ten are exact doubles, so their quotient is the correctly rounded value. Returns
 // false for anything else (exponent, too many digits, malformed), which takes the full path.
@@ -120,34 +127,6 @@ bool ShortDecimal(std::basic_string_view<Char> s, double& value) {
   const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
   value = negative ? -magnitude : magnitude;
   return true;
-}
-
-uint64_t LoadWord(const char* p) {
-  uint64_t word = 0;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
-// How many of the eight bytes of x (the first byte lowest) are decimal digits before the first
-// byte that is not.
-int LeadingDigits(uint64_t x) {
-  const uint64_t highNibbles = (x & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull;
-  const uint64_t lowAbove9 =
-      ((x & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull;
-  const uint64_t other = highNibbles | lowAbove9;
-  return other == 0 ? 8 : std::countr_zero(other) / 8;
-}
-
-// The value of the first k (0..8) bytes of x, all digits. Shifted to the top, the digits are
-// preceded by zeros; pairs, then fours, then the eight are combined by multiplication.
-uint64_t DigitsValue(uint64_t x, int k) {
-  if (k == 0) return 0;
-  uint64_t v = (x - 0x3030303030303030ull) << (8 * (8 - k));
-  v = v * 10 + (v >> 8);
-  v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
-       ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
-      32;
-  return v;
 }
 
 // Adds the run of digits at p to mantissa, which holds digits digits so far, and moves p past
@@ -201,12 +180,6 @@ bool PaddedShortDecimal(std::string_view s, double& value) {
   return true;
 }
 
-// Two decimal digits for each value below 100, for writing numbers a digit pair at a time.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // Decimal digits of v, at least one.
 int DecimalDigits(uint32_t v) {
   static constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
@@ -216,23 +189,6 @@ int DecimalDigits(uint32_t v) {
   const int guess = (bits * 1233) >> 12;  // bits x log10(2), rounded down
   return guess + 1 - (v < kPowers[guess] ? 1 : 0);
 }
-
-// The two digits of p (below 100) as the bytes of a word, the first in the lowest byte.
-inline uint64_t DigitPair(uint32_t p) {
-  uint16_t pair = 0;
-  std::memcpy(&pair, kDigitPairs + 2 * p, 2);
-  return pair;
-}
-
-// Digits are assembled in a register and stored with one write: small stores followed by a
-// wide read of the same bytes would stall the processor.
-inline uint64_t EightDigits(uint32_t v) {
-  const uint32_t high = v / 10000, low = v % 10000;
-  return DigitPair(high / 100) | DigitPair(high % 100) << 16 | DigitPair(low / 100) << 32 |
-         DigitPair(low % 100) << 48;
-}
-
-void StoreWord(char* out, uint64_t word) { std::memcpy(out, &word, sizeof word); }
 
 // The integer part's digits (v below 10^9) without leading zeros but at least one; out has
 // room for 16 chars.
