@@ -10,8 +10,8 @@
 #include "app/engine_detail.hpp"
 #include "app/unit1.hpp"
 #include "geom/angles.hpp"
-#include "geom/text.hpp"
 #include "geom/tolerances.hpp"
+#include "platform/queries.hpp"
 
 namespace tomarigi {
 namespace detail {

@@ -4,7 +4,8 @@
 
 #include <string_view>
 
-#include "geom/text.hpp"
+#include "geom/numbers.hpp"
+#include "platform/queries.hpp"
 #include "platform/text_codec.hpp"
 
 namespace tomarigi {

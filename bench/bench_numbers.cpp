@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "geom/text.hpp"
+#include "geom/numbers.hpp"
 #include "platform/platform.hpp"
 #include "platform/text_codec.hpp"
 

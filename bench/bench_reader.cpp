@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "geom/text.hpp"
+#include "platform/text_codec.hpp"
 #include "store/jgdata.hpp"
 
 namespace {
@@ -17,6 +17,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kEntities = 1000000;
+
+std::u16string Utf8ToText(std::string_view utf8) {
+  std::u16string out;
+  tomarigi::platform::Utf8ToUtf16(utf8, out);
+  return out;
+}
 
 void AppendCoord(std::string& out, double v) {
   char buf[32];
@@ -62,7 +68,7 @@ std::vector<std::u16string> SplitLines(const std::string& text) {
   std::vector<std::u16string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(tomarigi::Utf8ToText(std::string_view(text).substr(start, end - start)));
+    lines.push_back(Utf8ToText(std::string_view(text).substr(start, end - start)));
   }
   return lines;
 }
@@ -93,7 +99,7 @@ void BM_OpenTempFile(benchmark::State& state) {
     if (withMark) file << "\xEF\xBB\xBF";
     file << Records();
   }
-  const std::u16string name = tomarigi::Utf8ToText(path.string());
+  const std::u16string name = Utf8ToText(path.string());
   for (auto _ : state) {
     tomarigi::TJGdata jg;
     jg.OpenTempFile(name);

@@ -1,35 +1,12 @@
-// Text, number, file and keyboard helpers. The number conversions fix how every number is
-// written to and read from the exchange file and the window position file.
+// Text helpers: sub-texts, blank removal and the character tests of the exchange-file reader.
 // Texts are UTF-16; lengths and positions count code units and are zero-based.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tomarigi {
-
-// Signed 32-bit integer; "$", "x", "X", "0x", "0X" prefix hexadecimal. 0 for empty or malformed
-// text (leading blanks allowed, nothing may follow the digits).
-int32_t TextToInt(std::u16string_view s);
-std::u16string IntToText(int32_t value);
-// Decimal real with "." separator, optional exponent; 0 for empty or malformed text and for a
-// value that overflows a double.
-double TextToFloat(std::u16string_view s);
-// The same for ASCII text held as bytes that are followed by at least 8 more that may be read
-// (their values do not matter): eight digits are taken at a time.
-double PaddedTextToFloat(std::string_view ascii);
-// General format with 15 significant digits: "0.3", "1E20", "-4.5E-6".
-std::u16string FloatToText(double value);
-// The same text appended to out, for the writer's hot path.
-void AppendFloatText(std::u16string& out, double value);
-void AppendIntText(std::u16string& out, int32_t value);
-// Room that FormatFloatAscii needs: sign, 15 digits, point, leading zeros, exponent, and
-// slack for writing digits a word at a time.
-constexpr std::size_t kFloatTextRoom = 48;
-// Writes the same text as ASCII into out (room for kFloatTextRoom chars) and returns its length.
-std::size_t FormatFloatAscii(double value, char* out);
 
 int32_t TextLength(std::u16string_view s);
 std::u16string CharAt(std::u16string_view s, int32_t index);
@@ -42,16 +19,5 @@ std::u16string StripBlanks(std::u16string_view s);
 bool IsHalfWidthChar(std::u16string_view ch);
 // 1 for a high surrogate, 2 for a low surrogate, 0 otherwise (also for the empty text).
 int32_t SurrogateKind(std::u16string_view ch);
-
-bool FileFound(const std::u16string& name);
-bool RemoveFile(const std::u16string& name);
-bool EscapePressed();
-
-int32_t MakeRGB(int32_t r, int32_t g, int32_t b);
-void SwapFloat(double& a, double& b);
-
-// UTF-16 from the UTF-8 literals of the code and tests (not for file contents).
-std::u16string Utf8ToText(std::string_view utf8);
-std::string TextToUtf8(std::u16string_view text);
 
 }  // namespace tomarigi

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/word_bytes.hpp"
 #include "platform/platform.hpp"
 
 namespace tomarigi::platform {
@@ -27,12 +28,10 @@ bool StartsWith(std::string_view bytes, std::string_view mark) {
 // are read, big enough that reading costs few calls.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 18;
 
-constexpr uint64_t kHighs = 0x8080808080808080ull;
-
-// The bytes of word below the first k (0..8).
-uint64_t FirstBytes(uint64_t word, std::size_t k) {
-  return k >= 8 ? word : word & ((uint64_t{1} << (8 * k)) - 1);
-}
+using tomarigi::detail::BytesEqual;
+using tomarigi::detail::FirstBytes;
+using tomarigi::detail::kHighBits;
+using tomarigi::detail::LoadWord;
 
 // The first CR or LF in bytes at or after pos, or the size when there is none. The bytes looked
 // at are or-ed into seen, whose high bits then tell whether any was outside ASCII. Eight bytes
@@ -41,9 +40,7 @@ std::size_t LineEnd(std::string_view bytes, std::size_t pos, uint64_t& seen) {
   const char* const data = bytes.data();
   const std::size_t n = bytes.size();
   for (; pos < n; pos += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, data + pos, sizeof word);
-    word = FirstBytes(word, n - pos);
+    const uint64_t word = FirstBytes(LoadWord(data + pos), n - pos);
     const uint64_t breaks = BytesEqual(word, '\r') | BytesEqual(word, '\n');
     if (breaks != 0) {
       const auto k = static_cast<std::size_t>(std::countr_zero(breaks) / 8);
@@ -223,7 +220,7 @@ bool TextLineReader::NextRawLine(std::string_view& bytes, bool& ascii) {
       next += read[stop] == '\r' && next + 1 < read.size() && read[next + 1] == '\n' ? 2 : 1;
     }
     bytes = read.substr(0, stop);
-    ascii = (seen & kHighs) == 0;
+    ascii = (seen & kHighBits) == 0;
     begin_ += next;
     return true;
   }

@@ -37,14 +37,6 @@ constexpr std::optional<char> Cp932SingleByteOf(char16_t unit) {
   return std::nullopt;
 }
 
-// Eight bytes compared at once: the high bit of each byte of the result is set exactly where
-// that byte of word equals c (no carry runs from one byte into the next).
-inline uint64_t BytesEqual(uint64_t word, char c) {
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  const uint64_t d = word ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
-  return ~(((d & kLow7) + kLow7) | d | kLow7);
-}
-
 // Fills at most n bytes at into; returns how many, 0 at the end of the bytes, -1 on failure.
 using ByteSource = std::function<std::ptrdiff_t(char* into, std::size_t n)>;
 

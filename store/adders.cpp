@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geom/angles.hpp"
+#include "geom/numbers.hpp"
 #include "geom/text.hpp"
 #include "geom/tolerances.hpp"
 #include "store/jgdata.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "geom/angles.hpp"
-#include "geom/text.hpp"
+#include "geom/numbers.hpp"
 #include "geom/tolerances.hpp"
 #include "store/jgdata.hpp"
 #include "store/writer_detail.hpp"

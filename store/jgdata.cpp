@@ -1,7 +1,7 @@
 // The store itself: defaults, the index, attribute records and the colour and line-type maps.
 #include "store/jgdata.hpp"
 
-#include "geom/text.hpp"
+#include "geom/numbers.hpp"
 
 namespace tomarigi {
 

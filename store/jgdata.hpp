@@ -63,8 +63,7 @@ class TJGdata {
   // Parses one input line (called in file order by ReadTempLines; public for tests).
   void ReadTempLine(std::u16string_view line);
 
-  // ---- Output buffer and attribute records --------------------------------------------------
-  void S_Init();
+  // ---- Output buffer and the answer file ----------------------------------------------------
   void SendMem(std::u16string_view s);
   // The same for a line that is plain ASCII.
   void SendAscii(std::string_view s);
@@ -77,6 +76,9 @@ class TJGdata {
   // few megabytes, its lines go on to the answer's temporary file, and SaveTempFile(fn)
   // completes that file. Without it the whole answer is held until SaveTempFile.
   void BeginAnswer(const std::u16string& fn);
+
+  // ---- Attribute records --------------------------------------------------------------------
+  void S_Init();
   void S_Comment(std::u16string_view s);
   void S_Area();
   void S_LGrp(int32_t lgrp);

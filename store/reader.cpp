@@ -2,11 +2,9 @@
 // record to the store through one table of record codes.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -14,11 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "geom/text.hpp"
+#include "geom/numbers.hpp"
 #include "geom/tolerances.hpp"
 #include "platform/platform.hpp"
 #include "platform/text_codec.hpp"
 #include "store/jgdata.hpp"
+#include "store/reader_detail.hpp"
 #include "store/text_style.hpp"
 
 namespace tomarigi {
@@ -526,32 +525,8 @@ void ReadSolidD(TJGdata& jg, const Words& w, int32_t kind) {
   s.ri = w.Real(8);
 }
 
-// Any record of four words. After "msg" it is the pending dimension line, which leaves the
-// marks of "z1".."z5" and "hhp" for the "cs" record that completes the dimension. Otherwise
-// it is a line, part of the open polyline if there is one, which stays open.
-void AddPlainLine(TJGdata& jg, double x1, double y1, double x2, double y2) {
-  if (jg.w_DimFl) {
-    TJwwEntLine& line = jg.EntSunLine;
-    jg.SetEntAttr(line.att);
-    line.CrvNo = 0;
-    line.x1 = x1;
-    line.y1 = y1;
-    line.x2 = x2;
-    line.y2 = y2;
-    return;
-  }
-  TJwwEntLine& line = jg.AddEntity(kKindLine, jg.EntLine, jg.EntLineN);
-  line.CrvNo = jg.w_CrvFl ? jg.w_CrvNo : 0;
-  line.x1 = x1;
-  line.y1 = y1;
-  line.x2 = x2;
-  line.y2 = y2;
-  jg.w_Attr = 0;
-  jg.w_IPNo = 0;
-}
-
 void ReadPlainLine(TJGdata& jg, const Words& w, int32_t) {
-  AddPlainLine(jg, w.Real(0), w.Real(1), w.Real(2), w.Real(3));
+  detail::AddPlainLine(jg, w.Real(0), w.Real(1), w.Real(2), w.Real(3));
 }
 
 // ---- The record table ----------------------------------------------------------------------
@@ -725,58 +700,6 @@ std::size_t EstimateRecords(std::string_view first, std::uint64_t fileSize) {
   return estimate < static_cast<double>(bound) ? static_cast<std::size_t>(estimate) : bound;
 }
 
-// The high bits of the eight bytes gathered into one byte, the first byte's bit lowest.
-uint64_t GatherHighBits(uint64_t m) { return ((m >> 7) * 0x0102040810204080ull) >> 56; }
-
-// Bit i set where byte i of the line (at most 64 bytes) is a blank or a tab. False when a double
-// quote or an equals sign is in the line. The line is one from NextRawLine: the bytes after it
-// may be read, and are masked off.
-bool SeparatorBits(std::string_view line, uint64_t& bits) {
-  bits = 0;
-  uint64_t stops = 0;
-  for (std::size_t at = 0; at < line.size(); at += 8) {
-    uint64_t x = 0;
-    std::memcpy(&x, line.data() + at, 8);
-    const std::size_t left = line.size() - at;
-    if (left < 8) x &= (uint64_t{1} << (8 * left)) - 1;
-    const uint64_t blanks = platform::BytesEqual(x, ' ') | platform::BytesEqual(x, '\t');
-    stops |= platform::BytesEqual(x, '"') | platform::BytesEqual(x, '=');
-    bits |= GatherHighBits(blanks) << at;
-  }
-  return stops == 0;
-}
-
-// A plain line of four numbers, the bulk of a big selection, read straight from the bytes of an
-// ASCII line from NextRawLine (whose slack lets words be read eight bytes at a time). It is exactly what splitting and the rule table make of a line of four words
-// without a double quote or an equals sign, without a blank at its end (which would open a
-// fifth, empty word) and whose first word starts no code. False for any other line, which
-// then takes the general way.
-bool ReadPlainLineBytes(TJGdata& jg, std::string_view line) {
-  constexpr std::size_t kMaxBytes = 64;
-  uint64_t blanks = 0;
-  if (line.empty() || line.size() > kMaxBytes || !SeparatorBits(line, blanks)) return false;
-  const uint64_t inLine = line.size() == kMaxBytes ? ~uint64_t{0} : (uint64_t{1} << line.size()) - 1;
-  const uint64_t inWords = ~blanks & inLine;
-  if ((inWords >> (line.size() - 1)) == 0) return false;  // a blank at the end
-  uint64_t starts = inWords & ~(inWords << 1);
-  uint64_t fourth = starts;  // the fourth start is the last one
-  for (int k = 0; k < 3 && fourth != 0; ++k) fourth &= fourth - 1;
-  if (fourth == 0 || (fourth & (fourth - 1)) != 0) return false;
-  if (!kPlainLineStarts[static_cast<unsigned char>(line[std::countr_zero(starts)]) & 0x7F]) {
-    return false;
-  }
-  std::array<double, 4> values{};
-  for (double& value : values) {
-    const int start = std::countr_zero(starts);
-    starts &= starts - 1;
-    const int length = std::countr_zero(~(inWords >> start));
-    value = PaddedTextToFloat(
-        line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
-  }
-  AddPlainLine(jg, values[0], values[1], values[2], values[3]);
-  return true;
-}
-
 void EndEntity(TJGdata& jg) {
   jg.w_Attr = 0;
   jg.w_IPNo = 0;
@@ -800,6 +723,10 @@ void Dispatch(TJGdata& jg, const Words& words) {
 }
 
 }  // namespace
+
+bool detail::StartsNoCode(char c) {
+  return kPlainLineStarts[static_cast<unsigned char>(c) & 0x7F];
+}
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
@@ -848,7 +775,7 @@ bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expec
     bool ascii = false;
     while (lines.NextRawLine(bytes, ascii)) {
       if (ascii) {
-        if (ReadPlainLineBytes(*this, bytes)) continue;
+        if (detail::ReadPlainLineBytes(*this, bytes)) continue;
         words.Split(bytes);
         Dispatch(*this, words);
       } else {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "geom/text.hpp"
+#include "platform/queries.hpp"
 #include "store/jgdata.hpp"
 #include "store/writer_detail.hpp"
 

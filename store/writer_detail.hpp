@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "geom/text.hpp"
+#include "geom/numbers.hpp"
 #include "geom/tolerances.hpp"
 
 namespace tomarigi::detail {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "geom/numbers.hpp"
 #include "geom/text.hpp"
 #include "geom/tolerances.hpp"
 #include "platform/platform.hpp"

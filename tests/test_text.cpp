@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "geom/numbers.hpp"
 #include "geom/text.hpp"
 #include "support/test_support.hpp"
 
@@ -477,20 +478,6 @@ TEST(ValueHelpers, MakeRGBAndSwapFloat) {
   SwapFloat(a, b);
   EXPECT_EQ(a, -2.0);
   EXPECT_EQ(b, 1.5);
-}
-
-TEST(FileHelpers, FileFoundAndRemoveFile) {
-  test::ScratchDir dir;
-  const auto file = dir.Path() / "a.txt";
-  test::WriteBytes(file, "x");
-  const std::u16string name = U(file.string());
-  EXPECT_TRUE(FileFound(name));
-  EXPECT_FALSE(FileFound(U(dir.Path().string())));  // a directory is not a file
-  EXPECT_FALSE(FileFound(u""));
-  EXPECT_FALSE(RemoveFile(u""));
-  EXPECT_TRUE(RemoveFile(name));
-  EXPECT_FALSE(FileFound(name));
-  EXPECT_FALSE(RemoveFile(name));  // already gone
 }
 
 }  // namespace

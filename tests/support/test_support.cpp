@@ -5,12 +5,21 @@
 #include <random>
 #include <sstream>
 
-#include "geom/text.hpp"
+#include "platform/text_codec.hpp"
 
 namespace tomarigi::test {
 
-std::u16string U(std::string_view utf8) { return Utf8ToText(utf8); }
-std::string Utf8(std::u16string_view text) { return TextToUtf8(text); }
+std::u16string U(std::string_view utf8) {
+  std::u16string out;
+  platform::Utf8ToUtf16(utf8, out);
+  return out;
+}
+
+std::string Utf8(std::u16string_view text) {
+  std::string out;
+  platform::Utf16ToUtf8(text, out);
+  return out;
+}
 
 ScratchDir::ScratchDir() {
   static std::atomic<unsigned> counter{0};

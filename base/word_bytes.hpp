@@ -1,0 +1,95 @@
+// Eight bytes read, tested and written as one word: the fast paths of the line reader (line
+// ends, ASCII), the plain-line reader (blanks, tabs, quotes) and the number reader and writer
+// (runs of digits).
+//
+// Each fast path must give exactly what the general way gives; these tests compare the two,
+// at every position within the words and whatever lies past a text's end:
+//   tests/test_codec.cpp   TextLineReader.RawLinesAtEveryLength
+//   tests/test_reader.cpp  Reader.FileReadsLikeLineByLine
+//   tests/test_text.cpp    TextToFloat.PaddedReaderAgreesWithGeneral
+//                          FloatToText.EqualsFifteenDigitRoundingText
+// Standard library only and below every layer, so that geom, platform and store may all use it.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace tomarigi::detail {
+
+static_assert(std::endian::native == std::endian::little, "bytes are read as words");
+
+// The high bit of every byte: a word of ASCII bytes has none of them set.
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The eight bytes at p, the first byte lowest.
+inline uint64_t LoadWord(const char* p) {
+  uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+inline void StoreWord(char* out, uint64_t word) { std::memcpy(out, &word, sizeof word); }
+
+// Eight bytes compared at once: the high bit of each byte of the result is set exactly where
+// that byte of word equals c (no carry runs from one byte into the next).
+inline uint64_t BytesEqual(uint64_t word, char c) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t d = word ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
+  return ~(((d & kLow7) + kLow7) | d | kLow7);
+}
+
+// The bytes of word below the first k (0..8).
+inline uint64_t FirstBytes(uint64_t word, std::size_t k) {
+  return k >= 8 ? word : word & ((uint64_t{1} << (8 * k)) - 1);
+}
+
+// The high bits of the eight bytes gathered into one byte, the first byte's bit lowest.
+inline uint64_t GatherHighBits(uint64_t m) { return ((m >> 7) * 0x0102040810204080ull) >> 56; }
+
+// How many of the eight bytes of x (the first byte lowest) are decimal digits before the first
+// byte that is not.
+inline int LeadingDigits(uint64_t x) {
+  const uint64_t highNibbles = (x & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull;
+  const uint64_t lowAbove9 =
+      ((x & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull;
+  const uint64_t other = highNibbles | lowAbove9;
+  return other == 0 ? 8 : std::countr_zero(other) / 8;
+}
+
+// The value of the first k (0..8) bytes of x, all digits. Shifted to the top, the digits are
+// preceded by zeros; pairs, then fours, then the eight are combined by multiplication.
+inline uint64_t DigitsValue(uint64_t x, int k) {
+  if (k == 0) return 0;
+  uint64_t v = (x - 0x3030303030303030ull) << (8 * (8 - k));
+  v = v * 10 + (v >> 8);
+  v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+       ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+      32;
+  return v;
+}
+
+// Two decimal digits for each value below 100, for writing numbers a digit pair at a time.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The two digits of p (below 100) as the bytes of a word, the first in the lowest byte.
+inline uint64_t DigitPair(uint32_t p) {
+  uint16_t pair = 0;
+  std::memcpy(&pair, kDigitPairs + 2 * p, 2);
+  return pair;
+}
+
+// The eight digits of v (below 10^8) as a word, the first in the lowest byte.
+// Digits are assembled in a register and stored with one write: small stores followed by a
+// wide read of the same bytes would stall the processor.
+inline uint64_t EightDigits(uint32_t v) {
+  const uint32_t high = v / 10000, low = v % 10000;
+  return DigitPair(high / 100) | DigitPair(high % 100) << 16 | DigitPair(low / 100) << 32 |
+         DigitPair(low % 100) << 48;
+}
+
+}  // namespace tomarigi::detail

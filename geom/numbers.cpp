@@ -1,0 +1,557 @@
+// Number conversions: they fix how every number is written to and read from the exchange file
+// and the window position file.
+#include "geom/numbers.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include "base/word_bytes.hpp"
+
+namespace tomarigi {
+
+namespace {
+
+using detail::DigitPair;
+using detail::DigitsValue;
+using detail::EightDigits;
+using detail::LeadingDigits;
+using detail::LoadWord;
+using detail::StoreWord;
+
+constexpr char16_t kSpace = u' ';
+// Before a further hexadecimal digit is taken the value may not exceed this (eight digits).
+constexpr uint32_t kHexDigitLimit = 0x0FFFFFFFu;
+// Longest real text converted on the stack; longer texts (never written by the host) take a
+// heap copy.
+constexpr std::size_t kFloatStackChars = 256;
+// Significant digits of the general real format.
+constexpr int kFloatDigits = 15;
+// Fixed notation is used for decimal exponents e (value = 0.d1d2... x 10^e) in this range.
+constexpr int kFixedMinExponent = -3;
+constexpr int kFixedMaxExponent = 15;
+
+// Appends ASCII chars as code units without a temporary string.
+void AppendAscii(std::u16string& out, const char* first, const char* last) {
+  char16_t wide[48];
+  std::size_t n = 0;
+  for (; first != last; ++first) wide[n++] = static_cast<char16_t>(*first);
+  out.append(wide, n);
+}
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return -1;
+}
+
+template <class Char>
+std::size_t SkipSpaces(std::basic_string_view<Char> s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == kSpace) ++i;
+  return i;
+}
+
+// Digits of the hexadecimal form from s[i] to the end; false when malformed.
+bool ReadHexDigits(std::u16string_view s, std::size_t i, uint32_t& value) {
+  if (i >= s.size()) return false;
+  value = 0;
+  for (; i < s.size(); ++i) {
+    const int digit = HexValue(s[i]);
+    if (digit < 0 || value > kHexDigitLimit) return false;
+    value = value * 16u + static_cast<uint32_t>(digit);
+  }
+  return true;
+}
+
+// Digits of the decimal form from s[i] to the end as a magnitude; false when malformed or
+// beyond limit.
+bool ReadDecimalDigits(std::u16string_view s, std::size_t i, uint32_t limit, uint32_t& value) {
+  if (i >= s.size()) return false;
+  value = 0;
+  for (; i < s.size(); ++i) {
+    if (!IsDigit(s[i])) return false;
+    const uint32_t digit = static_cast<uint32_t>(s[i] - u'0');
+    if (value > (limit - digit) / 10u) return false;
+    value = value * 10u + digit;
+  }
+  return true;
+}
+
+// Powers of ten that are exact doubles.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kPowersOfTenInt[] = {1,      10,      100,      1000,     10000,
+                                        100000, 1000000, 10000000, 100000000};
+// Up to this many digits a decimal mantissa cannot wrap 64 bits.
+constexpr std::ptrdiff_t kMaxShortDigits = 19;
+// Largest integer mantissa held exactly by a double.
+constexpr uint64_t kExactMantissa = uint64_t{1} << 53;
+
+// Short plain decimals ("123.456", "-7", ".5"), the host's usual numbers: the mantissa and the
+// power of ten are exact doubles, so their quotient is the correctly rounded value. Returns
+// false for anything else (exponent, too many digits, malformed), which takes the full path.
+template <class Char>
+bool ShortDecimal(std::basic_string_view<Char> s, double& value) {
+  const Char* p = s.data();
+  const Char* const end = p + s.size();
+  while (p != end && *p == kSpace) ++p;
+  bool negative = false;
+  if (p != end && (*p == u'+' || *p == u'-')) negative = *p++ == u'-';
+  uint64_t mantissa = 0;
+  const Char* const intStart = p;
+  for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - u'0');
+  std::ptrdiff_t digits = p - intStart;
+  std::ptrdiff_t decimals = 0;
+  if (p != end && *p == u'.') {
+    const Char* const fracStart = ++p;
+    for (; p != end && IsDigit(*p); ++p) {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - u'0');
+    }
+    decimals = p - fracStart;
+    digits += decimals;
+  }
+  if (p != end || digits == 0 || digits > kMaxShortDigits || decimals > 22 ||
+      mantissa > kExactMantissa) {
+    return false;
+  }
+  const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// Adds the run of digits at p to mantissa, which holds digits digits so far, and moves p past
+// it; eight digits are taken at a time. False once the number would have more than 19 digits,
+// which could wrap the mantissa. The bytes from p up to 8 past end may be read.
+inline bool TakeDigitRun(const char*& p, const char* end, uint64_t& mantissa,
+                         std::ptrdiff_t& digits) {
+  for (;;) {
+    const uint64_t word = LoadWord(p);
+    const std::ptrdiff_t k = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
+    if (digits + k > kMaxShortDigits) return false;
+    mantissa = mantissa * kPowersOfTenInt[k] + DigitsValue(word, static_cast<int>(k));
+    digits += k;
+    p += k;
+    if (k < 8) [[likely]] return true;
+  }
+}
+
+// The same numbers as ShortDecimal, for a text that is followed by readable bytes: digits are
+// taken eight at a time, without a branch for each. False for what ShortDecimal would not take,
+// which takes the general way.
+bool PaddedShortDecimal(std::string_view s, double& value) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  // Most parts have fewer than eight digits: one word each, straight through.
+  uint64_t word = LoadWord(p);
+  std::ptrdiff_t digits = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
+  uint64_t mantissa = DigitsValue(word, static_cast<int>(digits));
+  p += digits;
+  if (digits == 8 && !TakeDigitRun(p, end, mantissa, digits)) [[unlikely]] return false;
+  std::ptrdiff_t decimals = 0;
+  if (p != end && *p == '.') {
+    ++p;
+    const std::ptrdiff_t intDigits = digits;
+    word = LoadWord(p);
+    const std::ptrdiff_t k = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
+    if (k < 8 && digits + k <= kMaxShortDigits) [[likely]] {
+      mantissa = mantissa * kPowersOfTenInt[k] + DigitsValue(word, static_cast<int>(k));
+      digits += k;
+      p += k;
+    } else if (!TakeDigitRun(p, end, mantissa, digits)) {
+      return false;
+    }
+    decimals = digits - intDigits;
+  }
+  if (p != end || digits == 0 || decimals > 22 || mantissa > kExactMantissa) return false;
+  const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// Decimal digits of v, at least one.
+int DecimalDigits(uint32_t v) {
+  static constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                         100000, 1000000, 10000000, 100000000, 1000000000};
+  v |= 1u;  // 0 has one digit; no power of ten above 1 is odd
+  const int bits = 32 - std::countl_zero(v);
+  const int guess = (bits * 1233) >> 12;  // bits x log10(2), rounded down
+  return guess + 1 - (v < kPowers[guess] ? 1 : 0);
+}
+
+// The integer part's digits (v below 10^9) without leading zeros but at least one; out has
+// room for 16 chars.
+std::size_t WriteIntegerDigits(uint32_t v, char* out) {
+  constexpr uint32_t kTenTo8 = 100000000;
+  if (v >= kTenTo8) {
+    out[0] = static_cast<char>('0' + v / kTenTo8);
+    StoreWord(out + 1, EightDigits(v % kTenTo8));
+    return 9;
+  }
+  const int n = DecimalDigits(v);
+  StoreWord(out, EightDigits(v) >> (8 * (8 - n)));
+  return static_cast<std::size_t>(n);
+}
+
+// The six-digit fraction f (below 10^6) after a point, trailing zeros dropped; nothing for 0.
+// out has room for 9 chars.
+std::size_t WriteMicroFraction(uint32_t f, char* out) {
+  const uint64_t digits =
+      DigitPair(f / 10000) | DigitPair(f / 100 % 100) << 16 | DigitPair(f % 100) << 32;
+  out[0] = '.';
+  StoreWord(out + 1, digits);
+  // The last digit that is not '0': the highest non-zero byte of the digits less '0'.
+  const uint64_t nonZero = digits ^ 0x0000303030303030ull;
+  if (nonZero == 0) return 0;
+  return static_cast<std::size_t>((63 - std::countl_zero(nonZero)) / 8 + 2);
+}
+
+// x rounded to an integer, halves to even, for 0 <= x < 2^52: the sum with 2^52 has no
+// fraction bits, so the addition does the rounding. Same as nearbyint in the default rounding
+// mode, without the library call.
+double RoundToInteger(double x) {
+  constexpr double kTwo52 = 4503599627370496.0;
+  return (x + kTwo52) - kTwo52;
+}
+
+// Values with at most six decimals and fewer than 16 digits, at least 0.001 in magnitude: when
+// m / 10^k reads back as the value, the decimal m x 10^-k is the value's rounding to 15
+// significant digits (decimals of 15 digits lie more than four units in the last place apart),
+// and it is written in fixed notation.
+std::size_t FormatShortDecimal(double value, char* out) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-3 && magnitude < 1e15)) return 0;
+  out[0] = '-';
+  std::size_t n = value < 0 ? 1 : 0;
+  // Below 1e9 one try with six decimals decides: a value with fewer decimals is found there too,
+  // since the scaled value stays within a quarter unit of its integer, and the fraction's
+  // trailing zeros are dropped.
+  if (magnitude < 1e9) {
+    const double m = RoundToInteger(magnitude * 1e6);
+    if (m / 1e6 != magnitude) return 0;
+    const auto micros = static_cast<int64_t>(m);
+    n += WriteIntegerDigits(static_cast<uint32_t>(micros / 1000000), out + n);
+    return n + WriteMicroFraction(static_cast<uint32_t>(micros % 1000000), out + n);
+  }
+  // Larger values try the counts of decimals in turn.
+  for (int k = 0; k <= 6; ++k) {
+    const double m = std::nearbyint(magnitude * kExactPowersOfTen[k]);
+    if (m >= 1e15) return 0;
+    if (m / kExactPowersOfTen[k] != magnitude) continue;
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(m)).ptr;
+    const int count = static_cast<int>(end - digits);
+    int last = count;  // drop the fraction's trailing zeros
+    while (last > count - k && digits[last - 1] == '0') --last;
+    const int intDigits = count - k;  // at least 10, since the value is at least 1e9
+    for (int d = 0; d < intDigits; ++d) out[n++] = digits[d];
+    if (last > intDigits) {
+      out[n++] = '.';
+      for (int d = intDigits; d < last; ++d) out[n++] = digits[d];
+    }
+    return n;
+  }
+  return 0;
+}
+
+// The integer digits of a magnitude from 1e-3 to 1e15, that is e with 10^(e-1) <= magnitude <
+// 10^e (-2..15). The binary exponent gives e or e - 1; one comparison decides.
+int IntegerDigits(double magnitude) {
+  static constexpr double kBounds[] = {1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5, 1e6,
+                                       1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int binary = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+  const int guess = (binary * 1233) >> 12;  // floor(binary x log10(2)): e - 1 or e - 2
+  return guess + 1 + (magnitude >= kBounds[guess + 4] ? 1 : 0);
+}
+
+// Values of fifteen significant digits that read back as themselves, such as the host's computed
+// coordinates: when the 15-digit integer m divided by 10^k reads back as the value, the decimal
+// m x 10^-k is the value's rounding to 15 significant digits (as in FormatShortDecimal), and it is
+// written in fixed notation. 0 for any other value, which takes the general way.
+std::size_t FormatFifteenDigits(double value, char* out) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-3 && magnitude < 1e15)) return 0;
+  const int e = IntegerDigits(magnitude);
+  const int k = kFloatDigits - e;  // 0..17, an exact power of ten
+  const double m = RoundToInteger(magnitude * kExactPowersOfTen[k]);
+  if (m < 1e14 || m >= 1e15 || m / kExactPowersOfTen[k] != magnitude) return 0;
+  const auto digits15 = static_cast<uint64_t>(m);
+  char digits[16];  // digits[1..15] are m's, digits[0] a leading '0'
+  StoreWord(digits, EightDigits(static_cast<uint32_t>(digits15 / 100000000)));
+  StoreWord(digits + 8, EightDigits(static_cast<uint32_t>(digits15 % 100000000)));
+  const char* const d = digits + 1;
+  int n = kFloatDigits;
+  while (d[n - 1] == '0') --n;
+  std::size_t at = 0;
+  if (value < 0) out[at++] = '-';
+  if (e <= 0) {
+    out[at++] = '0';
+    out[at++] = '.';
+    for (int z = 0; z < -e; ++z) out[at++] = '0';
+    std::memcpy(out + at, d, static_cast<std::size_t>(n));
+    return at + static_cast<std::size_t>(n);
+  }
+  std::memcpy(out + at, d, static_cast<std::size_t>(e));
+  at += static_cast<std::size_t>(e);
+  if (n > e) {
+    out[at++] = '.';
+    std::memcpy(out + at, d + e, static_cast<std::size_t>(n - e));
+    at += static_cast<std::size_t>(n - e);
+  }
+  return at;
+}
+
+// Checks the real grammar and copies the number, without "+" and without a leading space, as
+// ASCII into out (which must hold s.size() + 1 chars). Returns the length, or 0 when malformed.
+// An empty side of the point gets a "0" so that every converter accepts it.
+template <class Char>
+std::size_t CopyRealText(std::basic_string_view<Char> s, char* out) {
+  std::size_t i = SkipSpaces(s);
+  std::size_t n = 0;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+    if (s[i] == u'-') out[n++] = '-';
+    ++i;
+  }
+  const std::size_t intStart = i;
+  while (i < s.size() && IsDigit(s[i])) out[n++] = static_cast<char>(s[i++]);
+  const bool hasInt = i > intStart;
+  bool hasFrac = false;
+  if (i < s.size() && s[i] == u'.') {
+    ++i;
+    const std::size_t fracStart = i;
+    if (!hasInt && i < s.size() && IsDigit(s[i])) out[n++] = '0';
+    if (i < s.size() && IsDigit(s[i])) out[n++] = '.';
+    while (i < s.size() && IsDigit(s[i])) out[n++] = static_cast<char>(s[i++]);
+    hasFrac = i > fracStart;
+  }
+  if (!hasInt && !hasFrac) return 0;
+  if (i < s.size() && (s[i] == u'E' || s[i] == u'e')) {
+    out[n++] = 'e';
+    ++i;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+      if (s[i] == u'-') out[n++] = '-';
+      ++i;
+    }
+    const std::size_t expStart = i;
+    while (i < s.size() && IsDigit(s[i])) out[n++] = static_cast<char>(s[i++]);
+    if (i == expStart) return 0;
+  }
+  if (i != s.size()) return 0;
+  return n;
+}
+
+// The decimal exponent of the first non-zero mantissa digit of a checked number text, for
+// telling an underflow from an overflow; a saturating estimate is enough.
+bool TendsToZero(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && text[i] == '-') ++i;
+  long long lead = 0;  // power of ten of the first non-zero digit, relative to the point
+  bool seenPoint = false;
+  bool found = false;
+  long long intDigits = 0;
+  long long fracZeros = 0;
+  for (; i < text.size() && text[i] != 'e'; ++i) {
+    const char c = text[i];
+    if (c == '.') {
+      seenPoint = true;
+      continue;
+    }
+    if (!found && c != '0') {
+      found = true;
+      lead = seenPoint ? -(fracZeros + 1) : 0;
+    }
+    if (!seenPoint) {
+      if (found) ++intDigits;
+    } else if (!found) {
+      ++fracZeros;
+    }
+  }
+  if (!found) return true;
+  if (intDigits > 0) lead = intDigits - 1;
+  long long exponent = 0;
+  if (i < text.size()) {
+    ++i;
+    bool negative = false;
+    if (i < text.size() && text[i] == '-') negative = true, ++i;
+    for (; i < text.size(); ++i) {
+      if (exponent < 1000000000LL) exponent = exponent * 10 + (text[i] - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  return lead + exponent < 0;
+}
+
+double ConvertReal(const char* first, std::size_t n) {
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(first, first + n, value);
+  if (ec == std::errc() && end == first + n && std::isfinite(value)) return value;
+  if (ec == std::errc::result_out_of_range && TendsToZero(std::string_view(first, n))) {
+    return first[0] == '-' ? -0.0 : 0.0;
+  }
+  return 0.0;  // overflow reads as malformed
+}
+
+}  // namespace
+
+int32_t TextToInt(std::u16string_view s) {
+  std::size_t i = SkipSpaces(s);
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+    negative = s[i] == u'-';
+    ++i;
+  }
+  if (i >= s.size()) return 0;
+  std::size_t hexStart = 0;
+  if (s[i] == u'$' || s[i] == u'x' || s[i] == u'X') {
+    hexStart = i + 1;
+  } else if (s[i] == u'0' && i + 1 < s.size() && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+    hexStart = i + 2;
+  }
+  uint32_t magnitude = 0;
+  if (hexStart != 0) {
+    if (!ReadHexDigits(s, hexStart, magnitude)) return 0;
+  } else {
+    const uint32_t limit = negative ? 2147483648u : 2147483647u;
+    if (!ReadDecimalDigits(s, i, limit, magnitude)) return 0;
+  }
+  // The 32-bit pattern is the signed value; negation wraps like the pattern does.
+  if (negative) magnitude = 0u - magnitude;
+  return static_cast<int32_t>(magnitude);
+}
+
+void AppendIntText(std::u16string& out, int32_t value) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  AppendAscii(out, buffer, result.ptr);
+}
+
+std::u16string IntToText(int32_t value) {
+  std::u16string out;
+  AppendIntText(out, value);
+  return out;
+}
+
+namespace {
+
+template <class Char>
+double RealFromText(std::basic_string_view<Char> s) {
+  double quick = 0.0;
+  if (ShortDecimal(s, quick)) return quick;
+  if (s.size() < kFloatStackChars) {
+    char buffer[kFloatStackChars];
+    const std::size_t n = CopyRealText(s, buffer);
+    return n == 0 ? 0.0 : ConvertReal(buffer, n);
+  }
+  std::string buffer(s.size() + 1, '\0');
+  const std::size_t n = CopyRealText(s, buffer.data());
+  return n == 0 ? 0.0 : ConvertReal(buffer.data(), n);
+}
+
+}  // namespace
+
+double TextToFloat(std::u16string_view s) { return RealFromText(s); }
+
+double PaddedTextToFloat(std::string_view ascii) {
+  double quick = 0.0;
+  return PaddedShortDecimal(ascii, quick) ? quick : RealFromText(ascii);
+}
+
+std::size_t FormatFloatAscii(double value, char* out) {
+  const auto copy = [out](std::string_view text) {
+    std::copy(text.begin(), text.end(), out);
+    return text.size();
+  };
+  if (std::isnan(value)) return copy("NAN");
+  if (std::isinf(value)) return copy(value < 0 ? "-INF" : "INF");
+  if (value == 0.0) return copy("0");
+  if (const std::size_t n = FormatShortDecimal(value, out)) return n;
+  if (const std::size_t n = FormatFifteenDigits(value, out)) return n;
+  // "d.ddde+XX": the value rounded to 15 significant digits. When the shortest text that reads
+  // back as the value has at most 15 digits it is that rounding: for a normal double, decimals
+  // of 15 digits lie more than four units in the last place apart, so the shortest text, within
+  // half a unit of the value, is the nearest of them. It is much faster to produce.
+  char sci[40];
+  const char* const mantissa = sci + (value < 0 ? 1 : 0);
+  auto result = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+  const char* ePos = std::find(mantissa, static_cast<const char*>(result.ptr), 'e');
+  if (ePos - mantissa > kFloatDigits + 1 || std::fabs(value) < std::numeric_limits<double>::min()) {
+    result = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific,
+                           kFloatDigits - 1);
+    ePos = std::find(mantissa, static_cast<const char*>(result.ptr), 'e');
+  }
+  // The digits are mantissa[0] and, after the point, mantissa[2] up to ePos.
+  int digitCount = ePos - mantissa > 1 ? static_cast<int>(ePos - mantissa) - 1 : 1;
+  const auto digitAt = [mantissa](int k) { return mantissa[k == 0 ? 0 : k + 1]; };
+  while (digitCount > 1 && digitAt(digitCount - 1) == '0') --digitCount;
+  int sciExponent = 0;
+  std::from_chars(ePos + (ePos[1] == '+' ? 2 : 1), static_cast<const char*>(result.ptr),
+                  sciExponent);
+
+  char* const text = out;
+  std::size_t n = 0;
+  if (value < 0) text[n++] = '-';
+  const int e = sciExponent + 1;  // value = 0.d1d2...dn x 10^e
+  if (e >= kFixedMinExponent && e <= kFixedMaxExponent) {
+    if (e <= 0) {
+      text[n++] = '0';
+      text[n++] = '.';
+      for (int k = 0; k < -e; ++k) text[n++] = '0';
+      for (int k = 0; k < digitCount; ++k) text[n++] = digitAt(k);
+    } else {
+      for (int k = 0; k < e; ++k) text[n++] = k < digitCount ? digitAt(k) : '0';
+      if (digitCount > e) {
+        text[n++] = '.';
+        for (int k = e; k < digitCount; ++k) text[n++] = digitAt(k);
+      }
+    }
+  } else {
+    text[n++] = digitAt(0);
+    if (digitCount > 1) {
+      text[n++] = '.';
+      for (int k = 1; k < digitCount; ++k) text[n++] = digitAt(k);
+    }
+    text[n++] = 'E';
+    char exponent[8];
+    const auto written = std::to_chars(exponent, exponent + sizeof exponent, sciExponent);
+    for (const char* p = exponent; p != written.ptr; ++p) text[n++] = *p;
+  }
+  return n;
+}
+
+void AppendFloatText(std::u16string& out, double value) {
+  char text[kFloatTextRoom];
+  AppendAscii(out, text, text + FormatFloatAscii(value, text));
+}
+
+std::u16string FloatToText(double value) {
+  std::u16string out;
+  AppendFloatText(out, value);
+  return out;
+}
+
+// Wraps like the 32-bit integer arithmetic it stands for instead of overflowing.
+int32_t MakeRGB(int32_t r, int32_t g, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(r) + static_cast<uint32_t>(g) * 256u +
+                              static_cast<uint32_t>(b) * 65536u);
+}
+
+void SwapFloat(double& a, double& b) {
+  const double t = a;
+  a = b;
+  b = t;
+}
+
+}  // namespace tomarigi

@@ -1,0 +1,36 @@
+// Number conversions and two small value helpers. The conversions fix how every number is
+// written to and read from the exchange file and the window position file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tomarigi {
+
+// Signed 32-bit integer; "$", "x", "X", "0x", "0X" prefix hexadecimal. 0 for empty or malformed
+// text (leading blanks allowed, nothing may follow the digits).
+int32_t TextToInt(std::u16string_view s);
+std::u16string IntToText(int32_t value);
+// Decimal real with "." separator, optional exponent; 0 for empty or malformed text and for a
+// value that overflows a double.
+double TextToFloat(std::u16string_view s);
+// The same for ASCII text held as bytes that are followed by at least 8 more that may be read
+// (their values do not matter): eight digits are taken at a time.
+double PaddedTextToFloat(std::string_view ascii);
+// General format with 15 significant digits: "0.3", "1E20", "-4.5E-6".
+std::u16string FloatToText(double value);
+// The same text appended to out, for the writer's hot path.
+void AppendFloatText(std::u16string& out, double value);
+void AppendIntText(std::u16string& out, int32_t value);
+// Room that FormatFloatAscii needs: sign, 15 digits, point, leading zeros, exponent, and
+// slack for writing digits a word at a time.
+constexpr std::size_t kFloatTextRoom = 48;
+// Writes the same text as ASCII into out (room for kFloatTextRoom chars) and returns its length.
+std::size_t FormatFloatAscii(double value, char* out);
+
+int32_t MakeRGB(int32_t r, int32_t g, int32_t b);
+void SwapFloat(double& a, double& b);
+
+}  // namespace tomarigi

@@ -1,0 +1,259 @@
+// The output buffer and the saved answer: its encoding, its hand-on in chunks and its failures.
+#include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "store/jgdata.hpp"
+#include "support/sent_lines.hpp"
+#include "support/test_support.hpp"
+
+namespace tomarigi {
+namespace {
+
+using test::Lines;
+using test::Sent;
+using test::U;
+
+// ---- Output buffer ----------------------------------------------------------------------------
+
+TEST(OutputBuffer, GrowsInBlocksOfThousandAndRestartsAfterStop) {
+  TJGdata jg;
+  EXPECT_EQ(jg.t_Mem.Length(), 0);
+  for (int k = 0; k < 1000; ++k) jg.SendMem(u"0 0 1 0");
+  EXPECT_EQ(jg.t_MemN, 1000);
+  EXPECT_EQ(jg.t_Mem.Length(), 1000);
+  jg.SendMem(u"#");
+  EXPECT_EQ(jg.t_MemN, 1001);
+  EXPECT_EQ(jg.t_Mem.Count(), 1001);
+  EXPECT_EQ(jg.t_Mem.Length(), 2000);
+  jg.StopJwwGaibu();
+  EXPECT_EQ(jg.t_MemN, 0);
+  EXPECT_EQ(jg.t_Mem.Length(), 0);
+  jg.SendMem(u"pl");
+  EXPECT_EQ(jg.t_MemN, 1);
+  EXPECT_EQ(jg.t_Mem.Length(), 1000);
+  EXPECT_EQ(Sent(jg), Lines{"pl"});
+}
+
+TEST(OutputBuffer, KeepsLinesExactly) {
+  TJGdata jg;
+  const std::u16string text = U("ch 0 0 1 0 \"  「日本」 \"x\" ");
+  jg.SendMem(text);
+  jg.SendMem(u"");
+  ASSERT_EQ(jg.t_MemN, 2);
+  EXPECT_EQ(jg.t_Mem.Line(0), text);
+  EXPECT_EQ(jg.t_Mem.Line(1), u"");
+}
+
+// ---- Saving -----------------------------------------------------------------------------------
+
+class Save : public testing::Test {
+ protected:
+  std::u16string Target() const { return (dir_.Path() / "JWC_TEMP.TXT").u16string(); }
+  std::string Saved() const { return test::ReadBytes(dir_.Path() / "JWC_TEMP.TXT"); }
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
+      names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  test::ScratchDir dir_;
+  TJGdata jg_;
+};
+
+TEST_F(Save, EmptyBufferIsHq) {
+  EXPECT_TRUE(jg_.SaveTempFile(Target()));
+  EXPECT_EQ(Saved(), "hq\r\n");
+}
+
+TEST_F(Save, EmptyBufferWithMarkIsHq) {
+  jg_.MojiCode = true;
+  EXPECT_TRUE(jg_.SaveTempFile(Target()));
+  EXPECT_EQ(Saved(), "\xEF\xBB\xBFhq\r\n");
+}
+
+TEST_F(Save, Utf8WithMark) {
+  jg_.MojiCode = true;
+  jg_.SendMem(u"hd");
+  jg_.SendMem(U("ch 0 0 1 0 \"日本語 ①"));
+  jg_.SendMem(u"");
+  EXPECT_TRUE(jg_.SaveTempFile(Target()));
+  EXPECT_EQ(Saved(), "\xEF\xBB\xBFhd\r\nch 0 0 1 0 \"日本語 ①\r\n\r\n");
+}
+
+TEST_F(Save, AnsiCodePageWithoutMark) {
+  jg_.SendMem(u"hd");
+  jg_.SendMem(U("ch 0 0 1 0 \"日本語"));
+  jg_.SendMem(U("cn\"$ＭＳ"));
+  jg_.SendMem(u"0 0 1 1");
+  EXPECT_TRUE(jg_.SaveTempFile(Target()));
+  EXPECT_EQ(Saved(),
+            "hd\r\nch 0 0 1 0 \"\x93\xFA\x96\x7B\x8C\xEA\r\n"
+            "cn\"$\x82\x6C\x82\x72\r\n0 0 1 1\r\n");
+  jg_.t_MemN = 2;  // a count below the buffer's ends the answer within the converted lines
+  EXPECT_TRUE(jg_.SaveTempFile(Target()));
+  EXPECT_EQ(Saved(), "hd\r\nch 0 0 1 0 \"\x93\xFA\x96\x7B\x8C\xEA\r\n");
+}
+
+TEST_F(Save, SavingTwiceWritesTheSameLines) {
+  jg_.SendMem(u"hd");
+  jg_.SendMem(u"0 0 1 0");
+  ASSERT_TRUE(jg_.SaveTempFile(Target()));
+  const std::string first = Saved();
+  ASSERT_TRUE(jg_.SaveTempFile(Target()));
+  EXPECT_EQ(Saved(), first);
+  EXPECT_EQ(first, "hd\r\n0 0 1 0\r\n");
+  EXPECT_EQ(jg_.t_MemN, 2);
+}
+
+TEST_F(Save, BigAnswerCrossesChunks) {
+  std::string expected;
+  for (int k = 0; k < 300000; ++k) {
+    const std::string line = std::to_string(k) + " 0 1 " + (k % 7 == 0 ? "日" : "0");
+    jg_.SendMem(U(line));
+    expected += line + "\r\n";
+  }
+  jg_.MojiCode = true;
+  ASSERT_TRUE(jg_.SaveTempFile(Target()));
+  EXPECT_EQ(Saved(), "\xEF\xBB\xBF" + expected);
+}
+
+// A begun answer takes the lines as the buffer fills; the file is the same as from one save,
+// with the mark once, or in the code page with the non-ASCII lines converted.
+TEST_F(Save, BegunAnswerGetsEveryLine) {
+  for (const bool utf8 : {true, false}) {
+    TJGdata jg;
+    jg.MojiCode = utf8;
+    jg.BeginAnswer(Target());
+    std::string expected = utf8 ? "\xEF\xBB\xBF" : "";
+    for (int k = 0; k < 400000; ++k) {  // well over the few megabytes the buffer holds
+      const std::string line = std::to_string(k) + " 0 1 " + (k % 7 == 0 ? "日" : "0");
+      jg.SendMem(U(line));
+      expected += (utf8 || k % 7 != 0 ? line : std::to_string(k) + " 0 1 \x93\xFA") + "\r\n";
+    }
+    jg.SendReals("ci ", {1.5, 2, 3});
+    expected += "ci 1.5 2 3\r\n";
+    ASSERT_GT(jg.t_Mem.FirstHeld(), 0) << "lines were handed on";
+    EXPECT_EQ(jg.t_Mem.Count(), 400001);
+    ASSERT_TRUE(jg.SaveTempFile(Target()));
+    EXPECT_TRUE(Saved() == expected) << (utf8 ? "UTF-8" : "code page");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"JWC_TEMP.TXT"});
+  }
+}
+
+// A stop drops what was handed on too; a save to another name than the begun one cannot hold
+// the lines handed on, so it fails and leaves nothing.
+TEST_F(Save, BegunAnswerStopsAndMismatches) {
+  const auto fill = [](TJGdata& jg) {
+    for (int k = 0; k < 400000; ++k) jg.SendAscii(std::to_string(k) + " 0 1 0");
+  };
+  {
+    TJGdata jg;
+    jg.BeginAnswer(Target());
+    fill(jg);
+    ASSERT_GT(jg.t_Mem.FirstHeld(), 0);
+    jg.StopJwwGaibu();
+    EXPECT_EQ(jg.t_Mem.Count(), 0);
+    ASSERT_TRUE(jg.SaveTempFile(Target()));
+    EXPECT_EQ(Saved(), "hq\r\n");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"JWC_TEMP.TXT"});
+  }
+  {
+    TJGdata jg;
+    jg.OpenTempFile(Target());  // the answer above, read as this run's input
+    jg.BeginAnswer((dir_.Path() / "OTHER.TXT").u16string());
+    fill(jg);
+    EXPECT_FALSE(jg.SaveTempFile(Target()));
+    EXPECT_TRUE(FolderEntries().empty());
+  }
+}
+
+// Without a mark an all-ASCII answer goes out as it is held; a stop forgets an earlier
+// non-ASCII line, and a count below the buffer's saves only the lines it counts.
+TEST_F(Save, AsciiAnswerInCodePage) {
+  jg_.SendMem(U("ch 0 0 1 0 \"日本語"));
+  jg_.StopJwwGaibu();
+  std::string expected;
+  for (int k = 0; k < 300000; ++k) {
+    const std::string line = std::to_string(k) + " 0 1 0";
+    jg_.SendAscii(line);
+    expected += line + "\r\n";
+  }
+  ASSERT_TRUE(jg_.SaveTempFile(Target()));
+  EXPECT_TRUE(Saved() == expected);
+  jg_.t_MemN = 2;
+  ASSERT_TRUE(jg_.SaveTempFile(Target()));
+  EXPECT_EQ(Saved(), "0 0 1 0\r\n1 0 1 0\r\n");
+}
+
+TEST_F(Save, ExistingTargetIsReplaced) {
+  test::WriteBytes(dir_.Path() / "JWC_TEMP.TXT", "hd\r\nold old old old old\r\n");
+  jg_.SendMem(u"hd");
+  EXPECT_TRUE(jg_.SaveTempFile(Target()));
+  EXPECT_EQ(Saved(), "hd\r\n");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"JWC_TEMP.TXT"});
+}
+
+TEST_F(Save, MissingFolderLeavesNoFile) {
+  const auto missing = dir_.Path() / "missing";
+  jg_.SendMem(u"hd");
+  EXPECT_FALSE(jg_.SaveTempFile((missing / "JWC_TEMP.TXT").u16string()));
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_TRUE(FolderEntries().empty());
+  EXPECT_EQ(jg_.t_MemN, 1);  // the buffer is left as it was
+}
+
+#ifndef _WIN32
+// A write that fails half-way (here: the file size limit) leaves no temporary file, and removes
+// the exchange file this run read, whose old content the host would otherwise apply; a file
+// that another run has put in its place since stays.
+TEST_F(Save, FailedWriteRemovesOnlyTheFileThisRunRead) {
+  struct Case {
+    const char* name;
+    bool replacedSince;
+  };
+  for (const Case c : {Case{"file_read_is_removed", false}, Case{"newer_file_stays", true}}) {
+    SCOPED_TRACE(c.name);
+    const std::u16string target = Target();
+    test::WriteBytes(dir_.Path() / "JWC_TEMP.TXT", "hd\r\n0 0 1 0\r\n");
+    TJGdata jg;
+    jg.OpenTempFile(target);
+    ASSERT_EQ(jg.EntLineN, 1);
+    if (c.replacedSince) {
+      test::WriteBytes(dir_.Path() / "other", "hd\r\n");
+      std::filesystem::rename(dir_.Path() / "other", dir_.Path() / "JWC_TEMP.TXT");
+    }
+    for (int k = 0; k < 200000; ++k) jg.SendMem(u"0 0 100 100");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      struct rlimit limit = {4096, 4096};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      std::signal(SIGXFSZ, SIG_IGN);
+      _exit(jg.SaveTempFile(target) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
+    if (c.replacedSince) {
+      EXPECT_EQ(FolderEntries(), std::vector<std::string>{"JWC_TEMP.TXT"});
+      EXPECT_EQ(Saved(), "hd\r\n");
+    } else {
+      EXPECT_TRUE(FolderEntries().empty());
+    }
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace tomarigi
