@@ -25,7 +25,8 @@ constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 // Collects the encoded answer and hands it to the file in chunks; remembers the first failure.
 class ChunkedOutput {
  public:
-  explicit ChunkedOutput(platform::FileReplacer& file) : file_(file) { chunk_.reserve(kSaveChunk); }
+  // The chunk grows as it fills: a small answer never touches a whole chunk of fresh memory.
+  explicit ChunkedOutput(platform::FileReplacer& file) : file_(file) {}
 
   void Add(std::string_view bytes) {
     if (bytes.size() >= kSaveChunk) {  // big enough to go out as it is
