@@ -23,6 +23,9 @@ TCurve CurveOfArc(const TJwwEntArc& arc);
 // undone, dir being the line's direction in radians.
 void LineNode(const TJwwEntLine& line, double dir, const T1paField& node, double& x, double& y);
 
+// A pick candidate must be nearer to the point than this.
+inline constexpr double kPickFar = 99999999.0;
+
 // Whether the entity behind entry is a pick candidate for (x, y): a line whose foot falls on
 // it, a circle, or an arc whose foot lies within its sweep. Degenerate entities, which the
 // writer would drop, are never candidates. dist and the foot are set for a candidate.

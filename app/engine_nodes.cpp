@@ -84,7 +84,7 @@ TCurve CurveOfCircle(const TJwwEntCircle& circle) {
 TCurve CurveOfArc(const TJwwEntArc& arc) {
   TCurve c{arc.cx, arc.cy, arc.cr, arc.he, NormalizeDeg(arc.sa), NormalizeDeg(arc.ea),
            NormalizeDeg(arc.ka)};
-  if (SameReal(c.ea, c.sa) || SameReal(std::fabs(c.ea - c.sa), 360.0)) {
+  if (SameAngleDeg(c.ea, c.sa)) {
     c.sa = 0.0;
     c.ea = 360.0;
   }

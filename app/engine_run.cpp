@@ -29,8 +29,6 @@ constexpr double kMinBoxedFlatness = 1e-2;
 constexpr double kMaxBoxedFlatness = 1e2;
 // Slack of a distance bound against the rounding of the pick's own distance.
 constexpr double kPickRelSlack = 1e-9;
-// A candidate must be nearer than this (as in the plain pass).
-constexpr double kPickFar = 99999999.0;
 // Grid shape: about one level-0 cell per eight entities (few points are looked for, so a
 // coarse grid that is cheap to build wins), at most this many cells along a side.
 constexpr double kCellsPerEntity = 0.125;
