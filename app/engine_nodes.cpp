@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/engine_detail.hpp"
+#include "app/engine_index.hpp"
 #include "app/unit1.hpp"
 #include "geom/angles.hpp"
 #include "geom/ellipse_cross.hpp"
@@ -176,10 +177,10 @@ int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx
 
   cn = 0;
   // Escape stops the collection; no stretch is chosen then.
-  detail::EscapeWatch* escape = detail::ActiveEscape(*this);
+  detail::EscapeWatch* escape = runEscape_;
   auto stop = [&](int64_t work) { return escape && escape->Stop(work); };
   std::vector<int32_t> candidates;
-  detail::EngineIndex* engineIndex = detail::ActiveIndex(*this);
+  detail::EngineIndex* engineIndex = runIndex_;
   if (engineIndex && escape) {
     engineIndex->NodeCandidates(pos, candidates, *escape);
     if (escape->Stopped()) return result;

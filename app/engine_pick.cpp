@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "app/engine_detail.hpp"
+#include "app/engine_index.hpp"
 #include "app/unit1.hpp"
 #include "geom/angles.hpp"
 #include "geom/intersect.hpp"
@@ -49,7 +50,7 @@ int32_t TForm1::PickNearestEntity(int32_t& kind, int32_t& index, double x, doubl
   fx = 0.0;
   fy = 0.0;
   if (!JG) return -1;
-  detail::EscapeWatch* escape = detail::ActiveEscape(*this);
+  detail::EscapeWatch* escape = runEscape_;
   // Stopped by Escape: nothing is picked.
   auto stopped = [&] {
     kind = 0;
@@ -58,7 +59,7 @@ int32_t TForm1::PickNearestEntity(int32_t& kind, int32_t& index, double x, doubl
     fy = 0.0;
     return -1;
   };
-  detail::EngineIndex* engineIndex = detail::ActiveIndex(*this);
+  detail::EngineIndex* engineIndex = runIndex_;
   if (engineIndex && escape) {
     const int32_t result = engineIndex->Pick(x, y, kind, index, fx, fy, *escape);
     return escape->Stopped() ? stopped() : result;
