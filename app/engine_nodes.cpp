@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/engine_detail.hpp"
+#include "app/engine_index.hpp"
 #include "app/unit1.hpp"
 #include "geom/angles.hpp"
 #include "geom/ellipse_cross.hpp"
@@ -84,7 +85,7 @@ TCurve CurveOfCircle(const TJwwEntCircle& circle) {
 TCurve CurveOfArc(const TJwwEntArc& arc) {
   TCurve c{arc.cx, arc.cy, arc.cr, arc.he, NormalizeDeg(arc.sa), NormalizeDeg(arc.ea),
            NormalizeDeg(arc.ka)};
-  if (SameReal(c.ea, c.sa) || SameReal(std::fabs(c.ea - c.sa), 360.0)) {
+  if (SameAngleDeg(c.ea, c.sa)) {
     c.sa = 0.0;
     c.ea = 360.0;
   }
@@ -176,10 +177,10 @@ int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx
 
   cn = 0;
   // Escape stops the collection; no stretch is chosen then.
-  detail::EscapeWatch* escape = detail::ActiveEscape(*this);
+  detail::EscapeWatch* escape = runEscape_;
   auto stop = [&](int64_t work) { return escape && escape->Stop(work); };
   std::vector<int32_t> candidates;
-  detail::EngineIndex* engineIndex = detail::ActiveIndex(*this);
+  detail::EngineIndex* engineIndex = runIndex_;
   if (engineIndex && escape) {
     engineIndex->NodeCandidates(pos, candidates, *escape);
     if (escape->Stopped()) return result;
@@ -228,7 +229,8 @@ int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx
       T1paField& o = ch[static_cast<std::size_t>(i)];
       RotatePoint(node.x, node.y, pl.x1, pl.y1, -dir, o.x, o.y);
     }
-    // Selection sort by the distance along the line; equal values keep their order.
+    // Selection sort by the distance along the line, swapping as it goes: nodes at an equal
+    // distance do not keep their order. The answers depend on exactly this order; keep the sort.
     for (int32_t i = 0; i + 1 < cn; ++i) {
       if (stop(1 + (cn - i) / kNodesPerWork)) return result;
       int32_t smallest = i;
@@ -267,7 +269,9 @@ int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx
   T1paField& last = ch[static_cast<std::size_t>(cn + 1)];
   EllipsePointDeg(pc.cx, pc.cy, pc.r, pc.he, pc.ka, pc.ea, last.x, last.y);
   last.a = FromStart(pc.ea, pc.sa);
-  // Selection sort by the angle from the start; a node on the start sorts after the start.
+  // Selection sort by the angle from the start, swapping as it goes: a node on the start sorts
+  // after the start, but nodes at an equal angle do not keep their order. The answers depend on
+  // exactly this order; keep the sort.
   for (int32_t i = 0; i <= cn; ++i) {
     if (stop(1 + (cn - i) / kNodesPerWork)) return result;
     int32_t smallest = i;

@@ -2,19 +2,13 @@
 #include <cmath>
 
 #include "app/engine_detail.hpp"
+#include "app/engine_index.hpp"
 #include "app/unit1.hpp"
 #include "geom/angles.hpp"
 #include "geom/intersect.hpp"
-#include "geom/tolerances.hpp"
+#include "store/entity_rules.hpp"
 
 namespace tomarigi {
-namespace {
-
-// A candidate must be nearer than this.
-constexpr double kPickFar = 99999999.0;
-
-}  // namespace
-
 namespace detail {
 
 bool PickTest(const TJGdata& jg, const TJwwEntNo& entry, double x, double y, double& dist,
@@ -23,31 +17,24 @@ bool PickTest(const TJGdata& jg, const TJwwEntNo& entry, double x, double y, dou
   switch (entry.yn) {
     case kKindLine: {
       const TJwwEntLine& line = jg.EntLine[no];
-      if (std::fabs(line.x2 - line.x1) < kEps && std::fabs(line.y2 - line.y1) < kEps) {
-        return false;
-      }
+      if (!LineIsSent(line.x1, line.y1, line.x2, line.y2)) return false;
       // A foot beyond either end never picks the line, however near that end is.
       return FootOnSegment(line.x1, line.y1, line.x2, line.y2, x, y, fx, fy, dist) > 0;
     }
     case kKindCircle: {
       const TJwwEntCircle& circle = jg.EntCirc[no];
-      if (circle.cr <= kEps) return false;
+      if (!CircleIsSent(circle.cr)) return false;
       double t = 0.0;
       dist = NearestOnEllipse(x, y, circle.cx, circle.cy, circle.cr, 1.0, 0.0, fx, fy, t);
       return true;
     }
     case kKindArc: {
       const TJwwEntArc& arc = jg.EntArc[no];
-      if (arc.cr <= kEps || std::fabs(arc.he) <= kEps) return false;
+      if (!ArcIsSent(arc.cr, arc.he)) return false;
       double t = 0.0;
       dist = NearestOnEllipseDeg(x, y, arc.cx, arc.cy, arc.cr, arc.he, arc.ka, fx, fy, t);
-      double sa = NormalizeDeg(arc.sa);
-      double ea = NormalizeDeg(arc.ea);
-      if (SameReal(sa, ea) || SameReal(std::fabs(ea - sa), 360.0)) {
-        sa = 0.0;
-        ea = 360.0;
-      }
-      return AngleInArc(t, sa, ea);
+      const TCurve c = CurveOfArc(arc);
+      return AngleInArc(t, c.sa, c.ea);
     }
     default:
       return false;
@@ -63,7 +50,7 @@ int32_t TForm1::PickNearestEntity(int32_t& kind, int32_t& index, double x, doubl
   fx = 0.0;
   fy = 0.0;
   if (!JG) return -1;
-  detail::EscapeWatch* escape = detail::ActiveEscape(*this);
+  detail::EscapeWatch* escape = runEscape_;
   // Stopped by Escape: nothing is picked.
   auto stopped = [&] {
     kind = 0;
@@ -72,13 +59,13 @@ int32_t TForm1::PickNearestEntity(int32_t& kind, int32_t& index, double x, doubl
     fy = 0.0;
     return -1;
   };
-  detail::EngineIndex* engineIndex = detail::ActiveIndex(*this);
+  detail::EngineIndex* engineIndex = runIndex_;
   if (engineIndex && escape) {
     const int32_t result = engineIndex->Pick(x, y, kind, index, fx, fy, *escape);
     return escape->Stopped() ? stopped() : result;
   }
   int32_t result = -1;
-  double best = kPickFar;
+  double best = detail::kPickFar;
   for (int32_t i = 0; i < JG->EntN; ++i) {
     if (escape && escape->Stop()) return stopped();
     const TJwwEntNo& entry = JG->EntNo[static_cast<std::size_t>(i)];

@@ -1,129 +1,15 @@
-// The run driver, and the spatial index that lets each indicated point look only at the
-// entities near it. The index never decides an answer: it only skips entities that provably
-// could neither be picked nor meet the picked curve.
-#include <algorithm>
-#include <cmath>
-#include <limits>
+// The run driver: walks the indicated points, and for each picks, collects the nodes and
+// replaces the picked curve; then writes the answer. The Escape key can stop it at any point.
 #include <memory>
-#include <optional>
 
 #include "app/engine_detail.hpp"
+#include "app/engine_index.hpp"
 #include "app/unit1.hpp"
-#include "geom/angles.hpp"
-#include "geom/tolerances.hpp"
 #include "platform/queries.hpp"
 
 namespace tomarigi {
 namespace detail {
 namespace {
-
-// Margins of an entity's box. The widest tolerance of the intersection routines is the
-// touching test of a line and a circle: a point found there lies within sqrt(r^2 + 1.5e-10),
-// that is r + 1.3e-5, of the centre, scaled by the flatness for an ellipse. kBoxMargin stays
-// well above it and above the 1e-8 grids; kBoxRelMargin covers rounding, including the
-// cancellation in the chord half-length of a nearly touching line.
-constexpr double kBoxMargin = 1e-3;
-constexpr double kBoxRelMargin = 1e-6;
-// Flatness beyond these bounds divides coordinates too strongly to trust a box.
-constexpr double kMinBoxedFlatness = 1e-2;
-constexpr double kMaxBoxedFlatness = 1e2;
-// Slack of a distance bound against the rounding of the pick's own distance.
-constexpr double kPickRelSlack = 1e-9;
-// A candidate must be nearer than this (as in the plain pass).
-constexpr double kPickFar = 99999999.0;
-// Grid shape: about one level-0 cell per eight entities (few points are looked for, so a
-// coarse grid that is cheap to build wins), at most this many cells along a side.
-constexpr double kCellsPerEntity = 0.125;
-constexpr int32_t kMaxCellsPerSide = 4096;
-// An entity reaches at most half a cell beyond the cell of its centre; this much more covers the
-// rounding of cell positions.
-constexpr double kLooseReach = 0.5 * (1.0 + 1e-6);
-
-bool IsCurveKind(int32_t kind) {
-  return kind == kKindLine || kind == kKindCircle || kind == kKindArc;
-}
-
-bool AllFinite(std::initializer_list<double> values) {
-  for (double v : values) {
-    if (!std::isfinite(v)) return false;
-  }
-  return true;
-}
-
-Box Around(double minX, double minY, double maxX, double maxY, double margin) {
-  return Box{minX - margin, minY - margin, maxX + margin, maxY + margin};
-}
-
-// The box of the entity at entry, false when it cannot be trusted.
-bool EntityBox(const TJGdata& jg, const TJwwEntNo& entry, Box& box) {
-  const auto no = static_cast<std::size_t>(entry.no);
-  switch (entry.yn) {
-    case kKindLine: {
-      const TJwwEntLine& l = jg.EntLine[no];
-      if (!AllFinite({l.x1, l.y1, l.x2, l.y2})) return false;
-      const double scale = std::max({std::fabs(l.x1), std::fabs(l.y1), std::fabs(l.x2),
-                                     std::fabs(l.y2)});
-      box = Around(std::min(l.x1, l.x2), std::min(l.y1, l.y2), std::max(l.x1, l.x2),
-                   std::max(l.y1, l.y2), kBoxMargin + kBoxRelMargin * scale);
-      return std::isfinite(box.minX) && std::isfinite(box.maxX) && std::isfinite(box.minY) &&
-             std::isfinite(box.maxY);
-    }
-    case kKindCircle:
-    case kKindArc: {
-      double cx = 0.0, cy = 0.0, r = 0.0, he = 1.0;
-      if (entry.yn == kKindCircle) {
-        const TJwwEntCircle& c = jg.EntCirc[no];
-        cx = c.cx;
-        cy = c.cy;
-        r = c.cr;
-      } else {
-        const TJwwEntArc& a = jg.EntArc[no];
-        if (!AllFinite({a.sa, a.ea, a.ka})) return false;
-        cx = a.cx;
-        cy = a.cy;
-        r = a.cr;
-        he = a.he;
-      }
-      if (!AllFinite({cx, cy, r, he})) return false;
-      const double flat = std::fabs(he);
-      if (flat < kMinBoxedFlatness || flat > kMaxBoxedFlatness) return false;
-      const double stretch = std::max(1.0, flat);
-      const double reach = std::fabs(r) * stretch;
-      const double scale = std::max(std::fabs(cx), std::fabs(cy)) + reach;
-      const double margin = kBoxMargin * stretch + kBoxRelMargin * scale;
-      box = Around(cx - reach, cy - reach, cx + reach, cy + reach, margin);
-      return std::isfinite(box.minX) && std::isfinite(box.maxX) && std::isfinite(box.minY) &&
-             std::isfinite(box.maxY);
-    }
-    default:
-      return false;
-  }
-}
-
-double BoxDistance(double x, double y, const Box& b) {
-  const double dx = x < b.minX ? b.minX - x : (x > b.maxX ? x - b.maxX : 0.0);
-  const double dy = y < b.minY ? b.minY - y : (y > b.maxY ? y - b.maxY : 0.0);
-  return std::sqrt(dx * dx + dy * dy);
-}
-
-// Cells of side cell over a span: at least one, at most kMaxCellsPerSide, the quotient clamped
-// before it becomes an integer.
-int32_t CellsAlong(double span, double cell) {
-  const double cells = span / cell;
-  if (!(cells < kMaxCellsPerSide - 1)) return kMaxCellsPerSide;
-  return cells >= 0.0 ? static_cast<int32_t>(cells) + 1 : 1;
-}
-
-bool Overlap(const Box& a, const Box& b) {
-  return !(a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY);
-}
-
-struct ActiveRun {
-  const TForm1* form = nullptr;
-  EngineIndex* index = nullptr;
-  EscapeWatch* escape = nullptr;
-};
-ActiveRun activeRun;
 
 EscapeQuery escapeQuery = nullptr;
 
@@ -144,272 +30,6 @@ bool EscapeWatch::StopNow() {
 
 void SetEscapeQuery(EscapeQuery query) { escapeQuery = query; }
 
-EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
-  const int32_t n = jg.EntN;
-  synced_ = n;
-  // First pass: the extent of the trusted boxes; untrusted ones go aside.
-  x0_ = y0_ = std::numeric_limits<double>::infinity();
-  x1_ = y1_ = -std::numeric_limits<double>::infinity();
-  int64_t boxed = 0;
-  for (int32_t pos = 0; pos < n; ++pos) {
-    const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
-    if (!IsCurveKind(entry.yn)) continue;
-    Box b;
-    if (!EntityBox(jg, entry, b)) {
-      aside_.push_back(pos);
-      continue;
-    }
-    ++boxed;
-    x0_ = std::min(x0_, b.minX);
-    y0_ = std::min(y0_, b.minY);
-    x1_ = std::max(x1_, b.maxX);
-    y1_ = std::max(y1_, b.maxY);
-  }
-  const double width = x1_ - x0_, height = y1_ - y0_;
-  // The cell side from the root of the area per cell, taken as a product of roots: the area
-  // itself overflows for sides beyond about 1e154.
-  const double longSide = std::max(width, height);
-  const double shortSide = std::max(std::min(width, height), longSide / kMaxCellsPerSide);
-  const double targetCells = std::max(1.0, kCellsPerEntity * static_cast<double>(boxed));
-  cell_ = std::max(std::sqrt(longSide) * std::sqrt(shortSide / targetCells),
-                   longSide / kMaxCellsPerSide);
-  // An extent that cannot be gridded (none, or wider than the largest double) leaves every
-  // entity aside: the plain passes, in index order.
-  if (boxed == 0 || !std::isfinite(width) || !std::isfinite(height) || !(cell_ > 0.0) ||
-      !std::isfinite(cell_)) {
-    x0_ = y0_ = x1_ = y1_ = 0.0;
-    cell_ = 1.0;
-    aside_.clear();
-    for (int32_t pos = 0; pos < n; ++pos) {
-      if (IsCurveKind(jg.EntNo[static_cast<std::size_t>(pos)].yn)) aside_.push_back(pos);
-    }
-    return;
-  }
-  nx_ = CellsAlong(width, cell_);
-  ny_ = CellsAlong(height, cell_);
-  // Levels up to the one of a single cell, where every entity fits.
-  for (int32_t shift = 0;; ++shift) {
-    Level& level = levels_.emplace_back();
-    level.shift = shift;
-    level.nx = ((nx_ - 1) >> shift) + 1;
-    level.ny = ((ny_ - 1) >> shift) + 1;
-    level.start.assign(static_cast<std::size_t>(level.nx) * level.ny + 1, 0);
-    if (level.nx == 1 && level.ny == 1) break;
-  }
-
-  // The second pass finds the cell of each entity and counts the entries of each cell; the third
-  // fills them from the cells found (backwards from each cell's end, so that every cell lists
-  // its positions in ascending order), without going back to the store.
-  constexpr uint32_t kNoPlace = ~uint32_t{0};
-  constexpr int kCellBits = 26;  // level-0 cells are at most kMaxCellsPerSide squared
-  static_assert((int64_t{kMaxCellsPerSide} * kMaxCellsPerSide) <= (int64_t{1} << kCellBits));
-  auto placeOf = [&](int32_t pos) {
-    const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
-    Box b;
-    if (!IsCurveKind(entry.yn) || !EntityBox(jg, entry, b)) return kNoPlace;
-    const double size = std::max(b.maxX - b.minX, b.maxY - b.minY) / cell_;
-    // Halves summed, not sides: the sum of two far coordinates overflows.
-    const int32_t cx = CellX(0.5 * b.minX + 0.5 * b.maxX), cy = CellY(0.5 * b.minY + 0.5 * b.maxY);
-    std::size_t l = 0;
-    while (l + 1 < levels_.size() && !(size <= static_cast<double>(int64_t{1} << l))) ++l;
-    const Level& level = levels_[l];
-    const auto cell = static_cast<uint32_t>((cy >> level.shift) * level.nx + (cx >> level.shift));
-    return static_cast<uint32_t>(l) << kCellBits | cell;
-  };
-  std::vector<uint32_t, platform::LargeAllocator<uint32_t>> places(static_cast<std::size_t>(n));
-  for (int32_t pos = 0; pos < n; ++pos) {
-    const uint32_t place = placeOf(pos);
-    places[static_cast<std::size_t>(pos)] = place;
-    if (place != kNoPlace) {
-      ++levels_[place >> kCellBits].start[(place & ((1u << kCellBits) - 1)) + 1];
-    }
-  }
-  std::vector<std::vector<int32_t>> ends(levels_.size());
-  for (std::size_t l = 0; l < levels_.size(); ++l) {
-    Level& level = levels_[l];
-    for (std::size_t c = 0; c + 1 < level.start.size(); ++c) level.start[c + 1] += level.start[c];
-    level.items.resize(static_cast<std::size_t>(level.start.back()));
-    ends[l].assign(level.start.begin() + 1, level.start.end());
-  }
-  for (int32_t pos = n - 1; pos >= 0; --pos) {
-    const uint32_t place = places[static_cast<std::size_t>(pos)];
-    if (place == kNoPlace) continue;
-    Level& level = levels_[place >> kCellBits];
-    int32_t& cellEnd = ends[place >> kCellBits][place & ((1u << kCellBits) - 1)];
-    level.items[static_cast<std::size_t>(--cellEnd)] = pos;
-  }
-}
-
-// Entities added since the last query (the pieces of earlier points) are kept aside.
-void EngineIndex::Sync() {
-  const int32_t n = jg_.EntN;
-  for (int32_t pos = synced_; pos < n; ++pos) {
-    if (IsCurveKind(jg_.EntNo[static_cast<std::size_t>(pos)].yn)) aside_.push_back(pos);
-  }
-  synced_ = std::max(synced_, n);
-}
-
-namespace {
-
-// The cell of a grid coordinate q, clamped to 0..last. Truncating is flooring here: q is not
-// negative once it passes the first test (a NaN fails it).
-int32_t ClampedCell(double q, int32_t last) {
-  if (!(q >= 0.0)) return 0;
-  return q >= last ? last : static_cast<int32_t>(q);
-}
-
-}  // namespace
-
-int32_t EngineIndex::CellX(double x) const { return ClampedCell((x - x0_) / cell_, nx_ - 1); }
-
-int32_t EngineIndex::CellY(double y) const { return ClampedCell((y - y0_) / cell_, ny_ - 1); }
-
-int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, double& fx,
-                          double& fy, EscapeWatch& escape) {
-  Sync();
-  double best = kPickFar;
-  int32_t result = -1;
-  const double pointScale = std::fabs(x) + std::fabs(y);
-  auto beyond = [&](double bound) {
-    return bound - kPickRelSlack * (pointScale + bound) > best;
-  };
-  // An entity listed in several cells is looked at again; that changes nothing, since only a
-  // nearer entity or an equally near earlier one replaces the best.
-  auto consider = [&](int32_t pos) {
-    if (escape.Stop()) return;
-    const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(pos)];
-    if (!IsCurveKind(entry.yn)) return;
-    Box b;
-    if (EntityBox(jg_, entry, b) && beyond(BoxDistance(x, y, b))) return;
-    double dist = 0.0, footX = 0.0, footY = 0.0;
-    if (!PickTest(jg_, entry, x, y, dist, footX, footY)) return;
-    if (dist < best || (dist == best && pos < result)) {
-      best = dist;
-      result = pos;
-      kind = entry.yn;
-      index = entry.no;
-      fx = footX;
-      fy = footY;
-    }
-  };
-
-  if (!std::isfinite(x) || !std::isfinite(y)) {
-    for (int32_t pos = 0; pos < jg_.EntN && !escape.Stopped(); ++pos) consider(pos);
-    return escape.Stopped() ? -1 : result;
-  }
-  for (std::size_t k = 0; k < aside_.size() && !escape.Stopped(); ++k) consider(aside_[k]);
-  if (escape.Stopped()) return -1;
-
-  // At each level, rings of cells around the point's cell (the point clamped into the grid: no
-  // entity of the grid lies outside it, so distances to the clamped point are lower bounds as
-  // well), until every entity of the level not yet seen lies beyond the best.
-  const double px = std::clamp(x, x0_, x1_), py = std::clamp(y, y0_, y1_);
-  for (const Level& level : levels_) {
-    if (level.items.empty()) continue;
-    const int32_t cx = CellX(px) >> level.shift, cy = CellY(py) >> level.shift;
-    auto visitCell = [&](int32_t i, int32_t j) {
-      const std::size_t c = static_cast<std::size_t>(j) * level.nx + i;
-      for (int32_t k = level.start[c]; k < level.start[c + 1]; ++k) {
-        consider(level.items[static_cast<std::size_t>(k)]);
-      }
-    };
-    for (int32_t k = 0;; ++k) {
-      const int32_t left = cx - k, right = cx + k, bottom = cy - k, top = cy + k;
-      for (int32_t i = std::max(left, 0); i <= std::min(right, level.nx - 1); ++i) {
-        if (bottom >= 0) visitCell(i, bottom);
-        if (top < level.ny && top != bottom) visitCell(i, top);
-      }
-      for (int32_t j = std::max(bottom + 1, 0); j <= std::min(top - 1, level.ny - 1); ++j) {
-        if (left >= 0) visitCell(left, j);
-        if (right < level.nx && right != left) visitCell(right, j);
-      }
-      if (escape.Stopped()) return -1;
-      const double bound = OutsideBound(level, px, py, left, right, bottom, top);
-      if (bound == std::numeric_limits<double>::infinity() || beyond(std::max(bound, 0.0))) {
-        break;
-      }
-    }
-  }
-  return result;
-}
-
-double EngineIndex::OutsideBound(const Level& level, double px, double py, int32_t left,
-                                 int32_t right, int32_t bottom, int32_t top) const {
-  // Edges of level cells in level-0 cell units; every cell before the last is a whole one. An
-  // entity of a cell outside the block reaches at most half a cell towards it.
-  const int32_t s = level.shift;
-  const double reach = kLooseReach * static_cast<double>(int64_t{1} << s) * cell_;
-  double bound = std::numeric_limits<double>::infinity();
-  if (left > 0) bound = std::min(bound, px - (x0_ + static_cast<double>(left << s) * cell_));
-  if (right < level.nx - 1) {
-    bound = std::min(bound, x0_ + static_cast<double>((right + 1) << s) * cell_ - px);
-  }
-  if (bottom > 0) bound = std::min(bound, py - (y0_ + static_cast<double>(bottom << s) * cell_));
-  if (top < level.ny - 1) {
-    bound = std::min(bound, y0_ + static_cast<double>((top + 1) << s) * cell_ - py);
-  }
-  return bound - reach;
-}
-
-void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out, EscapeWatch& escape) {
-  Sync();
-  out.clear();
-  Box picked;
-  if (!EntityBox(jg_, jg_.EntNo[static_cast<std::size_t>(pos)], picked)) {
-    for (int32_t i = 0; i < jg_.EntN && !escape.Stop(); ++i) {
-      if (i != pos && IsCurveKind(jg_.EntNo[static_cast<std::size_t>(i)].yn)) out.push_back(i);
-    }
-    if (escape.Stopped()) out.clear();
-    return;
-  }
-  auto consider = [&](int32_t i) {
-    if (escape.Stop()) return;
-    const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(i)];
-    if (i == pos || !IsCurveKind(entry.yn)) return;
-    Box b;
-    if (!EntityBox(jg_, entry, b) || Overlap(b, picked)) out.push_back(i);
-  };
-  for (std::size_t k = 0; k < aside_.size() && !escape.Stopped(); ++k) consider(aside_[k]);
-  if (!levels_.empty()) {
-    const int32_t ax = CellX(picked.minX), bx = CellX(picked.maxX);
-    const int32_t ay = CellY(picked.minY), by = CellY(picked.maxY);
-    for (const Level& level : levels_) {
-      // Entities reach half a cell beyond their own: one more cell on every side.
-      const int32_t s = level.shift;
-      const int32_t i0 = std::max((ax >> s) - 1, 0), i1 = std::min((bx >> s) + 1, level.nx - 1);
-      const int32_t j0 = std::max((ay >> s) - 1, 0), j1 = std::min((by >> s) + 1, level.ny - 1);
-      for (int32_t j = j0; j <= j1 && !escape.Stopped(); ++j) {
-        for (int32_t i = i0; i <= i1 && !escape.Stopped(); ++i) {
-          const std::size_t c = static_cast<std::size_t>(j) * level.nx + i;
-          for (int32_t k = level.start[c]; k < level.start[c + 1] && !escape.Stopped(); ++k) {
-            consider(level.items[static_cast<std::size_t>(k)]);
-          }
-        }
-      }
-    }
-  }
-  if (escape.Stopped()) {
-    out.clear();
-    return;
-  }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-}
-
-EngineIndex* ActiveIndex(const TForm1& form) {
-  return activeRun.form == &form ? activeRun.index : nullptr;
-}
-
-EscapeWatch* ActiveEscape(const TForm1& form) {
-  return activeRun.form == &form ? activeRun.escape : nullptr;
-}
-
-ActiveIndexScope::ActiveIndexScope(const TForm1& form, EngineIndex& index, EscapeWatch& escape) {
-  activeRun = ActiveRun{&form, &index, &escape};
-}
-
-ActiveIndexScope::~ActiveIndexScope() { activeRun = ActiveRun{}; }
-
 }  // namespace detail
 
 void TForm1::RunGaibuProc() { RunGaibuProc(ExeFolder + u"JWC_TEMP.TXT"); }
@@ -420,16 +40,24 @@ void TForm1::RunGaibuProc(const std::u16string& fn) {
   // Escape is looked at before each point and within the passes over the store.
   detail::EscapeWatch escape;
   {
-    // The index is built only when there is a point to look for.
+    // The index is built only when there is a point to look for. The form holds it, and the
+    // watch, only while the points are walked.
     std::unique_ptr<detail::EngineIndex> engineIndex;
-    std::optional<detail::ActiveIndexScope> scope;
+    struct RunScope {
+      TForm1& form;
+      ~RunScope() {
+        form.runIndex_ = nullptr;
+        form.runEscape_ = nullptr;
+      }
+    } scope{*this};
     for (int32_t i = 1; i <= 99 && i < pointSlots; ++i) {
       const TJwwIndPoint& point = JG->IPoints[static_cast<std::size_t>(i)];
       // The walk ends at the first empty slot; later points are not looked at.
       if (!point.flg || escape.StopNow()) break;
       if (!engineIndex) {
         engineIndex = std::make_unique<detail::EngineIndex>(*JG);
-        scope.emplace(*this, *engineIndex, escape);
+        runIndex_ = engineIndex.get();
+        runEscape_ = &escape;
       }
       int32_t kind = 0, index = -1;
       double fx = 0.0, fy = 0.0;

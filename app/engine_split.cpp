@@ -10,11 +10,6 @@
 namespace tomarigi {
 namespace {
 
-// Two angles in degrees name the same position on a curve.
-bool SamePosition(double a, double b) {
-  return SameReal(a, b) || SameReal(std::fabs(a - b), 360.0);
-}
-
 void SetOwnPen(TJGdata& jg, const TJwwEntAttr& att) {
   jg.A_LGrp(att.LGrp);
   jg.A_Lay(att.Lay);
@@ -132,7 +127,7 @@ void TForm1::ReplaceEntity(int32_t pos, int32_t kind, int32_t index, int32_t str
     const int32_t s = (stretch == 0 || stretch == cn) ? cn : stretch;
     const double from = theta(s);
     const double to = theta(s == cn ? 1 : s + 1);
-    if (SamePosition(from, to)) {
+    if (SameAngleDeg(from, to)) {
       ApplyNewPen();
       addWhole();
     } else {
@@ -144,22 +139,22 @@ void TForm1::ReplaceEntity(int32_t pos, int32_t kind, int32_t index, int32_t str
   }
   if (stretch == 0) {
     const double t1 = theta(1);
-    if (!SamePosition(t1, c.ea)) addArc(t1, c.ea);
+    if (!SameAngleDeg(t1, c.ea)) addArc(t1, c.ea);
     ApplyNewPen();
-    if (!SamePosition(c.sa, t1)) addArc(c.sa, t1);
+    if (!SameAngleDeg(c.sa, t1)) addArc(c.sa, t1);
   } else if (stretch == cn) {
     const double tn = theta(cn);
-    if (!SamePosition(c.sa, tn)) addArc(c.sa, tn);
+    if (!SameAngleDeg(c.sa, tn)) addArc(c.sa, tn);
     ApplyNewPen();
-    if (!SamePosition(tn, c.ea)) addArc(tn, c.ea);
+    if (!SameAngleDeg(tn, c.ea)) addArc(tn, c.ea);
   } else {
     const double ts = theta(stretch);
     const double tt = theta(stretch + 1);
-    if (!SamePosition(c.sa, ts)) addArc(c.sa, ts);
+    if (!SameAngleDeg(c.sa, ts)) addArc(c.sa, ts);
     ApplyNewPen();
-    if (!SamePosition(ts, tt)) addArc(ts, tt);
+    if (!SameAngleDeg(ts, tt)) addArc(ts, tt);
     RestoreOwnPen(jg, att, Trace);
-    if (!SamePosition(tt, c.ea)) addArc(tt, c.ea);
+    if (!SameAngleDeg(tt, c.ea)) addArc(tt, c.ea);
   }
 }
 

@@ -14,6 +14,11 @@
 
 namespace tomarigi {
 
+namespace detail {
+class EngineIndex;
+class EscapeWatch;
+}  // namespace detail
+
 // One node of the picked curve, in the order found.
 struct T1pField {
   double x = 0.0;
@@ -94,6 +99,10 @@ class TForm1 {
  private:
   platform::FormWindow& window_;
   ExchangeTrace exchangeTrace_;
+  // The spatial index and the Escape watch of the run in progress, which the pick and the node
+  // collection consult; null outside RunGaibuProc, where both pass over the whole store.
+  detail::EngineIndex* runIndex_ = nullptr;
+  detail::EscapeWatch* runEscape_ = nullptr;
 };
 
 }  // namespace tomarigi

@@ -15,6 +15,7 @@
 
 #include "app/unit1.hpp"
 #include "bench/selection_generator.hpp"
+#include "platform/null_window.hpp"
 #include "platform/platform.hpp"
 #include "store/jgdata.hpp"
 
@@ -22,17 +23,6 @@ namespace tomarigi {
 namespace {
 
 namespace fs = std::filesystem;
-
-class QuietWindow : public platform::FormWindow {
- public:
-  void Minimise() override {}
-  int32_t Left() const override { return 0; }
-  int32_t Top() const override { return 0; }
-  void SetLeft(int32_t) override {}
-  void SetTop(int32_t) override {}
-  void SetLabelText(const std::u16string&) override {}
-  void Close() override {}
-};
 
 std::string Num(double v) {
   char buf[32];
@@ -117,7 +107,7 @@ void BM_Run(benchmark::State& state) {
   state.SetLabel(state.range(0) == kPlainLines ? "plain lines" : "drawing mixture");
   ExeFolder = Text(d.input.parent_path().parent_path() / "out") + u"/";
   for (auto _ : state) {
-    QuietWindow window;
+    platform::NullWindow window;
     TForm1 form(window);
     form.JG = std::make_unique<TJGdata>();
     form.JG->OpenTempFile(Text(d.input));

@@ -16,6 +16,7 @@
 #include "app/engine_detail.hpp"
 #include "geom/angles.hpp"
 #include "geom/text.hpp"
+#include "store/entity_rules.hpp"
 #include "store/jgdata.hpp"
 #include "store/records.hpp"
 
@@ -26,7 +27,6 @@ constexpr double kLongSide = 800.0;  // pixels of a panel's longer side
 constexpr double kMargin = 40.0;
 constexpr double kTitle = 28.0;
 constexpr double kGap = 24.0;
-constexpr int32_t kSolidColour = 10;  // the colour number of solids with their own RGB value
 constexpr int32_t kColourTableSize = 356;
 constexpr double kFullTurn = 360.0;
 constexpr const char* kPickedHalo = "#ffb000";

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/null_window.hpp"
 #include "platform/text_codec.hpp"
 #include "store/jgdata.hpp"
 
@@ -50,19 +51,7 @@ std::u16string FolderOf(const std::u16string& path) {
   return {};
 }
 
-// The form is never shown: the companion drives its run directly.
-class Session::NoWindow : public platform::FormWindow {
- public:
-  void Minimise() override {}
-  int32_t Left() const override { return 0; }
-  int32_t Top() const override { return 0; }
-  void SetLeft(int32_t) override {}
-  void SetTop(int32_t) override {}
-  void SetLabelText(const std::u16string&) override {}
-  void Close() override {}
-};
-
-Session::Session() : window_(std::make_unique<NoWindow>()), form_(*window_) {}
+Session::Session() : window_(std::make_unique<platform::NullWindow>()), form_(*window_) {}
 
 Session::~Session() {
   DropFreshFolder();

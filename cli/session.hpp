@@ -53,7 +53,7 @@ class Session {
   bool RunInFreshFolder(const std::u16string& parent, Failure& failure);
   void DropFreshFolder();
 
-  class NoWindow;
+  // The form is never shown: the companion drives its run directly.
   std::unique_ptr<platform::FormWindow> window_;
   TForm1 form_;
   TRunTrace trace_;

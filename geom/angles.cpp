@@ -22,6 +22,10 @@ constexpr double kDegreesPerTurn = 360.0;
 
 bool SameReal(double a, double b) { return std::fabs(a - b) <= kEps; }
 
+bool SameAngleDeg(double a, double b) {
+  return SameReal(a, b) || SameReal(std::fabs(a - b), kDegreesPerTurn);
+}
+
 bool SamePoint(double x1, double y1, double x2, double y2) {
   return std::fabs(x2 - x1) <= kEps && std::fabs(y2 - y1) <= kEps;
 }

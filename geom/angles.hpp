@@ -5,6 +5,9 @@
 namespace tomarigi {
 
 bool SameReal(double a, double b);
+// Two angles in degrees that name the same place on a curve: equal within kEps, or a full turn
+// apart within kEps.
+bool SameAngleDeg(double a, double b);
 bool SamePoint(double x1, double y1, double x2, double y2);
 // Tolerance 10^-level for levels 0..14, otherwise 1e-10.
 bool SamePointTol(int level, double x1, double y1, double x2, double y2);

@@ -11,32 +11,15 @@
 #include "geom/numbers.hpp"
 #include "geom/text.hpp"
 #include "geom/tolerances.hpp"
+#include "store/entity_rules.hpp"
 #include "store/jgdata.hpp"
 #include "store/text_style.hpp"
-#include "store/writer_detail.hpp"
 
 namespace tomarigi {
 namespace {
 
 // An automatic dimension text is the line's length rounded to this grid.
 constexpr double kDimLengthGrid = 1e-10;
-// The largest 24-bit solid colour.
-constexpr int32_t kMaxRgb = 16777215;
-// Line widths above this are not widths.
-constexpr int32_t kMaxWidth = 30000;
-// The mark code that replaces a code outside kMinMarkCode..kMaxMarkCode.
-constexpr int32_t kMinMarkCode = -7;
-constexpr int32_t kMaxMarkCode = 11;
-constexpr int32_t kFallbackMarkCode = -3;
-
-// Points of the adders coincide when both coordinates differ by less than kEps.
-bool SamePlace(double x1, double y1, double x2, double y2) {
-  return detail::SameCorner(x1, y1, x2, y2);
-}
-
-bool IsZero(double v) { return std::abs(v) <= kEps; }
-
-int32_t ByteOrZero(int32_t v) { return (v >= 0 && v <= 255) ? v : 0; }
 
 template <class Rec>
 TJwwEntAttr* AttAt(EntArray<Rec>& array, int32_t no) {
@@ -99,11 +82,6 @@ void SetRoundSolid(Rec& s, double ax, double ay, double ar, double ah, double ak
   s.da = ada;
 }
 
-// A ring solid needs a positive inner radius below the outer one.
-bool NoRing(double ar, double ah, double ari) {
-  return ar <= kEps || ari <= kEps || ari >= ar - kEps || IsZero(ah);
-}
-
 }  // namespace
 
 // ---- Attribute setters ---------------------------------------------------------------------
@@ -125,8 +103,7 @@ void TJGdata::A_Ltp(int32_t ltp, int32_t mode) {
 
 void TJGdata::A_Wid(int32_t wid) {
   if (wid == -1) wid = CurWid;
-  if (wid < 0 || wid > kMaxWidth) wid = 0;
-  w_Wid = wid;
+  w_Wid = WidthOrZero(wid);
 }
 
 // A kind outside 0..10 is the host's kind, with the host's free sizes and colour for kind 0.
@@ -162,13 +139,12 @@ void TJGdata::A_PCol(int32_t col, int32_t mode) {
 }
 
 void TJGdata::A_SCol(int32_t col) {
-  if (col < 0 || col > kMaxRgb) col = 0;
-  w_SlCol = col;
+  w_SlCol = SolidValueOrZero(col);
   aSCol = GetColorDisp(col);
 }
 
 void TJGdata::A_SColRGB(int32_t r, int32_t g, int32_t b) {
-  w_SlCol = ByteOrZero(r) + ByteOrZero(g) * 256 + ByteOrZero(b) * 65536;
+  w_SlCol = SolidValueOf(r, g, b);
   aSCol = w_SlCol;
 }
 
@@ -185,7 +161,7 @@ void TJGdata::A_Attr(int32_t att) {
 // ---- Entity adders, first form ------------------------------------------------------------
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
-  if (SamePlace(ax1, ay1, ax2, ay2)) return;
+  if (!detail::LineIsSent(ax1, ay1, ax2, ay2)) return;
   TJwwEntLine& line = AddEntity(kKindLine, EntLine, EntLineN);
   line.CrvNo = 0;
   line.x1 = ax1;
@@ -202,8 +178,8 @@ void TJGdata::A_Ten(double ax, double ay) {
 }
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod) {
-  if (IsZero(abai)) abai = 1.0;
-  if (acod < kMinMarkCode || acod > kMaxMarkCode) acod = kFallbackMarkCode;
+  if (detail::IsZeroComponent(abai)) abai = 1.0;
+  acod = KnownMarkCode(acod);
   TJwwEntMark& m = AddEntity(kKindMark, EntMark, EntMarkN);
   m.att.Col = w_PtCol;
   m.px = ax;
@@ -214,7 +190,7 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t aco
 }
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
-  if (ar <= kEps) return;
+  if (!detail::CircleIsSent(ar)) return;
   TJwwEntCircle& c = AddEntity(kKindCircle, EntCirc, EntCircN);
   c.cx = ax;
   c.cy = ay;
@@ -224,8 +200,8 @@ void TJGdata::A_Circle(double ax, double ay, double ar) {
 // Angles are kept in degrees as given, without folding; a zero flatness means a circular arc.
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah,
                     double aka) {
-  if (ar <= kEps) return;
-  if (IsZero(ah)) ah = 1.0;
+  if (!detail::PositiveRadius(ar)) return;
+  if (detail::IsZeroComponent(ah)) ah = 1.0;
   TJwwEntArc& a = AddEntity(kKindArc, EntArc, EntArcN);
   a.cx = ax;
   a.cy = ay;
@@ -240,8 +216,7 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
 void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
                      const std::u16string& am) {
   if (ano < 0 || ano > 9) ano = 0;
-  if (IsZero(ax2) && IsZero(ay2)) return;
-  if (StripBlanks(am).empty()) return;
+  if (!detail::TextIsSent(ax2, ay2, am)) return;
   TJwwEntText& t = AddEntity(kKindText, EntText, EntTextN);
   t.no = ano;
   detail::ApplyTextStyle(*this, t);
@@ -255,10 +230,9 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
 // Without a text of its own the dimension shows its length, rounded to kDimLengthGrid.
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
-  if (SamePlace(lx1, ly1, lx2, ly2)) return;
-  if (IsZero(tx2) && IsZero(ty2)) return;
+  if (!detail::DimIsSent(lx1, ly1, lx2, ly2, tx2, ty2)) return;
   std::u16string text = m;
-  if (StripBlanks(m).empty()) {
+  if (detail::IsBlankText(m)) {
     const double d = PointDistance(lx1, ly1, lx2, ly2);
     text = FloatToText(std::trunc(d / kDimLengthGrid + 0.5) * kDimLengthGrid);
   }
@@ -280,7 +254,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
-  if (SamePlace(ax1, ay1, ax2, ay2)) return;
+  if (!detail::Solid2IsSent(ax1, ay1, ax2, ay2)) return;
   TJwwEntSld2& s = AddSolid(*this, kKindSolid2, EntSld2, EntSld2N);
   s.x1 = ax1;
   s.y1 = ay1;
@@ -289,10 +263,7 @@ void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
-  if (SamePlace(ax1, ay1, ax2, ay2) || SamePlace(ax2, ay2, ax3, ay3) ||
-      SamePlace(ax3, ay3, ax1, ay1)) {
-    return;
-  }
+  if (!detail::Solid3IsSent(ax1, ay1, ax2, ay2, ax3, ay3)) return;
   TJwwEntSld3& s = AddSolid(*this, kKindSolid3, EntSld3, EntSld3N);
   s.x1 = ax1;
   s.y1 = ay1;
@@ -324,8 +295,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
 
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
-  if (ar <= kEps || IsZero(ah)) return;
-  if (acod != 0 && acod != 5 && acod != 100 && acod != -1) return;
+  if (!detail::SolidCIsSent(ar, ah, acod)) return;
   TJwwEntSldC& s = AddSolid(*this, kKindSolidC, EntSldC, EntSldCN);
   SetRoundSolid(s, ax, ay, ar, ah, aka, asa, ada);
   s.fl = acod;
@@ -333,8 +303,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
-  if (ar <= kEps || IsZero(ah)) return;
-  if (acod != 0 && acod != 100) return;
+  if (!detail::SolidDIsSent(ar, ah, acod)) return;
   TJwwEntSldC& s = AddSolid(*this, kKindSolidE, EntSldE, EntSldEN);
   SetRoundSolid(s, ax, ay, ar, ah, aka, asa, ada);
   s.fl = acod;
@@ -342,7 +311,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
-  if (NoRing(ar, ah, ari)) return;
+  if (!detail::RingIsSent(ar, ah, ari)) return;
   TJwwEntSldD& s = AddSolid(*this, kKindSolidO, EntSldO, EntSldON);
   SetRoundSolid(s, ax, ay, ar, ah, aka, asa, ada);
   s.ri = ari;
@@ -350,7 +319,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
-  if (NoRing(ar, ah, ari)) return;
+  if (!detail::RingIsSent(ar, ah, ari)) return;
   TJwwEntSldD& s = AddSolid(*this, kKindSolidG, EntSldG, EntSldGN);
   SetRoundSolid(s, ax, ay, ar, ah, aka, asa, ada);
   s.ri = ari;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "geom/numbers.hpp"
+#include "store/entity_rules.hpp"
 #include "store/jgdata.hpp"
 #include "store/writer_detail.hpp"
 
@@ -10,9 +11,6 @@ namespace tomarigi {
 
 namespace {
 
-constexpr int32_t kSolidColour = 10;  // the host's colour number of solid colours
-constexpr int32_t kMaxSolidValue = 0xFFFFFF;
-constexpr int32_t kMaxWidth = 30000;
 constexpr int32_t kMaxBasePoint = 8;
 constexpr int32_t kMaxTextKind = 10;
 
@@ -93,7 +91,7 @@ void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
 void TJGdata::S_Wid(int32_t wid) {
   if (!WidF) return;
   if (wid == -1) wid = CurWid;
-  if (wid < 0 || wid > kMaxWidth) wid = 0;
+  wid = WidthOrZero(wid);
   if (!w_FlgWid && wid == w_Wid) return;
   std::u16string& line = detail::StartRecord(u"lw");
   AppendIntText(line, wid);
@@ -169,7 +167,7 @@ void TJGdata::S_PCol(int32_t col, int32_t mode) {
 // "lc10 <value>" sets the line colour to 10 as well: a later S_Col of any other colour sends
 // again, a later S_Col(10) does not.
 void TJGdata::S_SCol(int32_t col) {
-  if (col < 0 || col > kMaxSolidValue) col = 0;
+  col = SolidValueOrZero(col);
   if (!w_FlgCol && w_Col == kSolidColour && !w_FlgSCol && col == w_SlCol) return;
   std::u16string& line = detail::StartRecord(u"lc10 ");
   AppendIntText(line, col);
@@ -181,8 +179,7 @@ void TJGdata::S_SCol(int32_t col) {
 }
 
 void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) {
-  auto channel = [](int32_t v) { return v < 0 || v > 255 ? 0 : v; };
-  S_SCol(channel(r) + 256 * channel(g) + 65536 * channel(b));
+  S_SCol(SolidValueOf(r, g, b));
 }
 
 // Sent on every call: "z4" gives way to "z5" when both bits are set.

@@ -6,16 +6,13 @@
 #include "geom/angles.hpp"
 #include "geom/numbers.hpp"
 #include "geom/tolerances.hpp"
+#include "store/entity_rules.hpp"
 #include "store/jgdata.hpp"
 #include "store/writer_detail.hpp"
 
 namespace tomarigi {
 
 namespace {
-
-constexpr int32_t kMinMarkCode = -7;
-constexpr int32_t kMaxMarkCode = 11;
-constexpr int32_t kUnknownMarkCode = -3;
 
 // Text record keywords by record code; any other code is written as "ch".
 constexpr std::u16string_view kTextKeywords[] = {u"ch ", u"cv ", u"cs ", u"cr ", u"co ",
@@ -82,7 +79,7 @@ void TJGdata::S_Ten(double x, double y) {
 
 // An unknown mark code becomes -3 and a zero scale becomes 1; a mark is never dropped.
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
-  if (cod < kMinMarkCode || cod > kMaxMarkCode) cod = kUnknownMarkCode;
+  cod = KnownMarkCode(cod);
   if (detail::IsZeroComponent(bai)) bai = 1.0;
   std::u16string& line = detail::StartRecord(u"pt ");
   detail::AppendReals(line, {x, y, bai, ang});

@@ -150,8 +150,6 @@ void TJGdata::SetEntAttr(TJwwEntAttr& at) const {
   at.Attr = w_Attr;
 }
 
-void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) { a1 = a2; }
-
 int32_t TJGdata::GetColorItems(int32_t col) const {
   if (col <= 0) return CurCol;
   if (col <= 9) return col;

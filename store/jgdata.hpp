@@ -1,8 +1,16 @@
 // TJGdata: the one object through which the command sees the drawing. It holds the host's
 // settings, the indicated points, every entity in one array per kind with an index in order of
-// arrival, and the writer's state and output buffer. Its operations live in four files: the
-// store itself (jgdata.cpp), the reader (reader.cpp), the adders (adders.cpp) and the writer
-// (attr_writer.cpp, entity_writer.cpp, stored_writer.cpp).
+// arrival, and the writer's state and output buffer. Its operations live in:
+//   jgdata.cpp          the store itself: defaults, the index, the colour and line-type maps
+//   reader.cpp          the exchange file into the store (with the plain-line fast path beside it)
+//   adders.cpp          entities and attributes added without output
+//   attr_writer.cpp     attribute records, sent only when their value changes
+//   entity_writer.cpp   geometry records
+//   stored_writer.cpp   the stored entities written back, each with its attributes
+//   answer_file.cpp     the save of the answer: its encoding and its hand-on to the file
+// Beside them: records.hpp (the entity records), entity_rules.hpp (when an entity is drawn at
+// all, and the limits of its values), output_lines.* (the output line buffer), text_style.hpp
+// (the look of a new text) and writer_detail.hpp (what the writer files share).
 #pragma once
 
 #include <array>
@@ -40,7 +48,6 @@ class TJGdata {
   // Appends one index entry; the index grows in blocks of 1000.
   void SetEntNo(int32_t a_yn, int32_t a_no);
   void SetEntAttr(TJwwEntAttr& at) const;
-  static void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
 
   int32_t GetColorItems(int32_t col) const;
   int32_t GetLtypeItems(int32_t ltp) const;

@@ -433,8 +433,9 @@ struct Corner {
 
 Corner CornerAt(const Words& w, int32_t k) { return {w.Real(k), w.Real(k + 1)}; }
 
-// Corners of "sl" records are equal within kSolidReadEps, inclusive.
-bool SameCorner(Corner a, Corner b) {
+// Corners of an "sl" record that the reader merges into one: equal within kSolidReadEps,
+// inclusive (whether the solid is drawn at all is decided later, by CornersCollapse).
+bool CornersMergeOnRead(Corner a, Corner b) {
   return std::abs(a.x - b.x) <= kSolidReadEps && std::abs(a.y - b.y) <= kSolidReadEps;
 }
 
@@ -464,9 +465,9 @@ void ReadSolid2(TJGdata& jg, const Words& w, int32_t) {
 // Coinciding corners reduce the solid to fewer corners; a record always gives one solid.
 void ReadSolid3(TJGdata& jg, const Words& w, int32_t) {
   const Corner p1 = CornerAt(w, 1), p2 = CornerAt(w, 3), p3 = CornerAt(w, 5);
-  if (SameCorner(p1, p2)) {
+  if (CornersMergeOnRead(p1, p2)) {
     AddSolid(jg, p1, p3);
-  } else if (SameCorner(p2, p3)) {
+  } else if (CornersMergeOnRead(p2, p3)) {
     AddSolid(jg, p1, p2);
   } else {
     AddSolid(jg, p1, p2, p3);
@@ -476,9 +477,9 @@ void ReadSolid3(TJGdata& jg, const Words& w, int32_t) {
 void ReadSolid4(TJGdata& jg, const Words& w, int32_t) {
   const Corner p1 = CornerAt(w, 1), p2 = CornerAt(w, 3), p3 = CornerAt(w, 5),
                p4 = CornerAt(w, 7);
-  const bool same12 = SameCorner(p1, p2), same13 = SameCorner(p1, p3);
-  const bool same23 = SameCorner(p2, p3), same24 = SameCorner(p2, p4);
-  const bool same34 = SameCorner(p3, p4), same14 = SameCorner(p1, p4);
+  const bool same12 = CornersMergeOnRead(p1, p2), same13 = CornersMergeOnRead(p1, p3);
+  const bool same23 = CornersMergeOnRead(p2, p3), same24 = CornersMergeOnRead(p2, p4);
+  const bool same34 = CornersMergeOnRead(p3, p4), same14 = CornersMergeOnRead(p1, p4);
   if (same12 && same13) {
     AddSolid(jg, p1, p4);
   } else if (same23 && same24) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/queries.hpp"
+#include "store/entity_rules.hpp"
 #include "store/jgdata.hpp"
 #include "store/writer_detail.hpp"
 
@@ -14,7 +15,6 @@ namespace tomarigi {
 namespace {
 
 constexpr int32_t kKeep = -1;          // an override argument that keeps the own value
-constexpr int32_t kSolidColour = 10;   // the colour argument that selects the solid value
 constexpr int32_t kEscapeEvery = 100;  // index positions between two Escape tests
 
 int32_t Pick(int32_t arg, int32_t own) {

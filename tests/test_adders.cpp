@@ -2,6 +2,7 @@
 // dimension and four-corner rules, and the form that takes explicit attributes.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -207,6 +208,9 @@ const GuardCase kGuardCases[] = {
     {"CircleHalfTolerance", [](TJGdata& jg) { jg.A_Circle(0, 0, 5e-11); }, 0},
     {"CircleAtTolerance", [](TJGdata& jg) { jg.A_Circle(0, 0, 1e-10); }, 0},
     {"CircleTenTolerances", [](TJGdata& jg) { jg.A_Circle(0, 0, 1e-9); }, kKindCircle},
+    // Not a number is no radius, as the writer has it.
+    {"CircleNotANumber",
+     [](TJGdata& jg) { jg.A_Circle(0, 0, std::numeric_limits<double>::quiet_NaN()); }, 0},
     {"ArcZero", [](TJGdata& jg) { jg.A_Arc(0, 0, 0, 0, 90, 1, 0); }, 0},
     {"Arc", [](TJGdata& jg) { jg.A_Arc(0, 0, 1, 0, 90, 1, 0); }, kKindArc},
     {"Point", [](TJGdata& jg) { jg.A_Ten(0, 0); }, kKindPoint},
@@ -240,6 +244,11 @@ const GuardCase kGuardCases[] = {
     {"SolidOInnerWithinTolerance",
      [](TJGdata& jg) { jg.A_SolidO(0, 0, 2, 1, 0, 0, 0, 2 - 5e-11); }, 0},
     {"SolidOInnerZero", [](TJGdata& jg) { jg.A_SolidO(0, 0, 2, 1, 0, 0, 0, 0); }, 0},
+    {"SolidOInnerNotANumber",
+     [](TJGdata& jg) {
+       jg.A_SolidO(0, 0, 2, 1, 0, 0, 0, std::numeric_limits<double>::quiet_NaN());
+     },
+     0},
     {"SolidOFlat", [](TJGdata& jg) { jg.A_SolidO(0, 0, 2, 0, 0, 0, 0, 1); }, 0},
     {"SolidO", [](TJGdata& jg) { jg.A_SolidO(0, 0, 2, 1, 0, 0, 0, 2 - 1e-9); }, kKindSolidO},
     {"SolidGInnerEqualsOuter", [](TJGdata& jg) { jg.A_SolidG(0, 0, 2, 1, 0, 0, 0, 2); }, 0},

@@ -19,23 +19,13 @@
 #include "app/engine_detail.hpp"
 #include "app/unit1.hpp"
 #include "geom/angles.hpp"
+#include "platform/null_window.hpp"
 #include "platform/platform.hpp"
 #include "store/jgdata.hpp"
 #include "support/test_support.hpp"
 
 namespace tomarigi::test {
 namespace {
-
-class QuietWindow : public platform::FormWindow {
- public:
-  void Minimise() override {}
-  int32_t Left() const override { return 0; }
-  int32_t Top() const override { return 0; }
-  void SetLeft(int32_t) override {}
-  void SetTop(int32_t) override {}
-  void SetLabelText(const std::u16string&) override {}
-  void Close() override {}
-};
 
 using test::CaseName;
 
@@ -120,7 +110,7 @@ class Engine : public ::testing::Test {
     return {jg().EntNo.begin() + from, jg().EntNo.begin() + jg().EntN};
   }
 
-  QuietWindow window;
+  platform::NullWindow window;
   TForm1 form{window};
 };
 
@@ -713,7 +703,7 @@ TEST_F(Run, EscapeStopsTheEngineAtAnyLook) {
   EXPECT_GT(looks, 20);
   for (int at = 1; at <= looks + 1; ++at) {
     SCOPED_TRACE(at);
-    QuietWindow otherWindow;
+    platform::NullWindow otherWindow;
     TForm1 other(otherWindow);
     other.JG = std::make_unique<TJGdata>();
     FillLongRun(*other.JG);
@@ -741,7 +731,7 @@ TEST_F(Run, EscapeDownGivesTheAnswerOfAStoppedWriting) {
     FillLongRun(jg());
     const std::string stopped = Answer();
     // The same drawing without points: nothing for the engine, the writing stops.
-    QuietWindow otherWindow;
+    platform::NullWindow otherWindow;
     TForm1 other(otherWindow);
     other.JG = std::make_unique<TJGdata>();
     FillLongRun(*other.JG);
@@ -886,7 +876,7 @@ class IndexAgreement : public Run, public ::testing::WithParamInterface<Agreemen
     const AgreementCase& c = GetParam();
     FillRandomDrawing(jg(), c.seed, 400, c.bigShare, far, mirrored);
     jg().S_Init();
-    QuietWindow otherWindow;
+    platform::NullWindow otherWindow;
     TForm1 plain(otherWindow);
     plain.JG = std::make_unique<TJGdata>();
     FillRandomDrawing(*plain.JG, c.seed, 400, c.bigShare, far, mirrored);

@@ -1,0 +1,71 @@
+// The run's spatial index, which narrows each point's two passes over the store without
+// changing any answer: it only skips entities that provably could neither be picked nor meet
+// the picked curve.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/engine_detail.hpp"
+#include "platform/large_allocator.hpp"
+#include "store/jgdata.hpp"
+
+namespace tomarigi::detail {
+
+// Axis-aligned box grown by a margin that covers every tolerance of the geometry routines and
+// their rounding, so that entities whose boxes are apart can neither meet nor be nearer to a
+// point than the boxes are.
+struct Box {
+  double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+};
+
+// A hierarchy of uniform grids over the lines, circles and arcs of the store, built once per
+// run. Level 0 has the finest cells; each level above has cells twice as wide. An entity is
+// listed once, in the cell of its box's centre at the finest level whose cells are at least as
+// wide as its box, so that it reaches at most half a cell beyond that cell: long lines and big
+// arcs cost a point no more than small ones. It keeps only positions; boxes are worked out from the store
+// when needed. Entities added later (the pieces) and entities without a trustworthy box are kept
+// aside and always looked at.
+class EngineIndex {
+ public:
+  explicit EngineIndex(const TJGdata& jg);
+
+  // The same answer as the plain pass over EntNo: the smallest distance wins, the earlier
+  // position on a tie. -1 when escape stops the pass.
+  int32_t Pick(double x, double y, int32_t& kind, int32_t& index, double& fx, double& fy,
+               EscapeWatch& escape);
+  // Positions other than pos that may meet the entity at pos, ascending, in out; empty when
+  // escape stops the pass.
+  void NodeCandidates(int32_t pos, std::vector<int32_t>& out, EscapeWatch& escape);
+
+ private:
+  // The cells of one level: cell (i, j) covers the level-0 cells (i << shift .. (i + 1) <<
+  // shift) by (j << shift ..), and the positions of the entities centred there are
+  // items[start[c] .. start[c + 1]), c = j * nx + i, ascending.
+  struct Level {
+    int32_t shift = 0;
+    int32_t nx = 0, ny = 0;
+    std::vector<int32_t> start;
+    // One entry per entity: a big block, backed like the store's arrays.
+    std::vector<int32_t, platform::LargeAllocator<int32_t>> items;
+  };
+
+  void Sync();
+  int32_t CellX(double x) const;
+  int32_t CellY(double y) const;
+  // Lower bound of the distance from (px, py) to every entity of level that lies outside the
+  // block of its cells left..right by bottom..top; infinite when the block covers the level.
+  double OutsideBound(const Level& level, double px, double py, int32_t left, int32_t right,
+                      int32_t bottom, int32_t top) const;
+
+  const TJGdata& jg_;
+  int32_t synced_ = 0;          // positions below this are in the grid or aside
+  std::vector<int32_t> aside_;  // ascending
+  // Level 0's square cells of size cell_ from (x0_, y0_), nx_ by ny_ (the last row and column
+  // take whatever lies beyond).
+  double x0_ = 0.0, y0_ = 0.0, x1_ = 0.0, y1_ = 0.0, cell_ = 1.0;
+  int32_t nx_ = 0, ny_ = 0;
+  std::vector<Level> levels_;
+};
+
+}  // namespace tomarigi::detail
