@@ -51,8 +51,8 @@ bool EntityBox(const TJGdata& jg, const TJwwEntNo& entry, Box& box) {
     case kKindLine: {
       const TJwwEntLine& l = jg.EntLine[no];
       if (!AllFinite({l.x1, l.y1, l.x2, l.y2})) return false;
-      const double scale = std::max({std::fabs(l.x1), std::fabs(l.y1), std::fabs(l.x2),
-                                     std::fabs(l.y2)});
+      const double scale =
+          std::max({std::fabs(l.x1), std::fabs(l.y1), std::fabs(l.x2), std::fabs(l.y2)});
       box = Around(std::min(l.x1, l.x2), std::min(l.y1, l.y2), std::max(l.x1, l.x2),
                    std::max(l.y1, l.y2), kBoxMargin + kBoxRelMargin * scale);
       return std::isfinite(box.minX) && std::isfinite(box.maxX) && std::isfinite(box.minY) &&
@@ -85,8 +85,7 @@ bool EntityBox(const TJGdata& jg, const TJwwEntNo& entry, Box& box) {
       return std::isfinite(box.minX) && std::isfinite(box.maxX) && std::isfinite(box.minY) &&
              std::isfinite(box.maxY);
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -230,15 +229,13 @@ int32_t EngineIndex::CellX(double x) const { return ClampedCell((x - x0_) / cell
 
 int32_t EngineIndex::CellY(double y) const { return ClampedCell((y - y0_) / cell_, ny_ - 1); }
 
-int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, double& fx,
-                          double& fy, EscapeWatch& escape) {
+int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, double& fx, double& fy,
+                          EscapeWatch& escape) {
   Sync();
   double best = kPickFar;
   int32_t result = -1;
   const double pointScale = std::fabs(x) + std::fabs(y);
-  auto beyond = [&](double bound) {
-    return bound - kPickRelSlack * (pointScale + bound) > best;
-  };
+  auto beyond = [&](double bound) { return bound - kPickRelSlack * (pointScale + bound) > best; };
   // An entity listed in several cells is looked at again; that changes nothing, since only a
   // nearer entity or an equally near earlier one replaces the best.
   auto consider = [&](int32_t pos) {

@@ -23,9 +23,9 @@ struct Box {
 // run. Level 0 has the finest cells; each level above has cells twice as wide. An entity is
 // listed once, in the cell of its box's centre at the finest level whose cells are at least as
 // wide as its box, so that it reaches at most half a cell beyond that cell: long lines and big
-// arcs cost a point no more than small ones. It keeps only positions; boxes are worked out from the store
-// when needed. Entities added later (the pieces) and entities without a trustworthy box are kept
-// aside and always looked at.
+// arcs cost a point no more than small ones. It keeps only positions; boxes are worked out from the
+// store when needed. Entities added later (the pieces) and entities without a trustworthy box are
+// kept aside and always looked at.
 class EngineIndex {
  public:
   explicit EngineIndex(const TJGdata& jg);

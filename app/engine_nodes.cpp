@@ -69,8 +69,7 @@ bool LoadShape(const TJGdata& jg, const TJwwEntNo& entry, bool& isLine, LineShap
       isLine = false;
       curve = detail::CurveOfArc(jg.EntArc[no]);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -83,7 +82,12 @@ TCurve CurveOfCircle(const TJwwEntCircle& circle) {
 }
 
 TCurve CurveOfArc(const TJwwEntArc& arc) {
-  TCurve c{arc.cx, arc.cy, arc.cr, arc.he, NormalizeDeg(arc.sa), NormalizeDeg(arc.ea),
+  TCurve c{arc.cx,
+           arc.cy,
+           arc.cr,
+           arc.he,
+           NormalizeDeg(arc.sa),
+           NormalizeDeg(arc.ea),
            NormalizeDeg(arc.ka)};
   if (SameAngleDeg(c.ea, c.sa)) {
     c.sa = 0.0;
@@ -95,8 +99,8 @@ TCurve CurveOfArc(const TJwwEntArc& arc) {
 }  // namespace detail
 
 int32_t TForm1::CrossLineWithCurve(double& ox1, double& oy1, double lx1, double ly1, double lx2,
-                                   double ly2, double cx, double cy, double r, double he,
-                                   double sa, double ea, double ka, double& ox2, double& oy2) {
+                                   double ly2, double cx, double cy, double r, double he, double sa,
+                                   double ea, double ka, double& ox2, double& oy2) {
   const double start = ToRadians(sa);
   const double sweep = ToRadians(SweepDeg(sa, ea));
   const double tilt = ToRadians(ka);
@@ -105,8 +109,8 @@ int32_t TForm1::CrossLineWithCurve(double& ox1, double& oy1, double lx1, double 
                            oy1, ox2, oy2);
   }
   double px[2] = {0.0, 0.0}, py[2] = {0.0, 0.0};
-  const int n = LineEllipseCross(lx1, ly1, lx2, ly2, cx, cy, r, he, tilt, px[0], py[0], px[1],
-                                 py[1]);
+  const int n =
+      LineEllipseCross(lx1, ly1, lx2, ly2, cx, cy, r, he, tilt, px[0], py[0], px[1], py[1]);
   int32_t count = 0;
   for (int k = 0; k < n && k < 2; ++k) {
     if (PointOnSegment(lx1, ly1, lx2, ly2, px[k], py[k]) > 0 &&
@@ -124,9 +128,8 @@ int32_t TForm1::CrossLineWithCurve(double& ox1, double& oy1, double lx1, double 
   return count;
 }
 
-int32_t TForm1::CrossCurves(double& ox1, double& oy1, const TCurve& A, const TCurve& B,
-                            double& ox2, double& oy2, double& ox3, double& oy3, double& ox4,
-                            double& oy4) {
+int32_t TForm1::CrossCurves(double& ox1, double& oy1, const TCurve& A, const TCurve& B, double& ox2,
+                            double& oy2, double& ox3, double& oy3, double& ox4, double& oy4) {
   const double startA = ToRadians(A.sa), sweepA = ToRadians(SweepDeg(A.sa, A.ea));
   const double tiltA = ToRadians(A.ka);
   const double startB = ToRadians(B.sa), sweepB = ToRadians(SweepDeg(B.sa, B.ea));
@@ -263,8 +266,7 @@ int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx
     T1paField& o = ch[static_cast<std::size_t>(i + 1)];
     o.x = node.x;
     o.y = node.y;
-    o.a = FromStart(EllipseParamAngleDeg(node.x, node.y, pc.cx, pc.cy, pc.r, pc.he, pc.ka),
-                    pc.sa);
+    o.a = FromStart(EllipseParamAngleDeg(node.x, node.y, pc.cx, pc.cy, pc.r, pc.he, pc.ka), pc.sa);
   }
   T1paField& last = ch[static_cast<std::size_t>(cn + 1)];
   EllipsePointDeg(pc.cx, pc.cy, pc.r, pc.he, pc.ka, pc.ea, last.x, last.y);
@@ -288,8 +290,7 @@ int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx
       std::swap(a.a, b.a);
     }
   }
-  const double t =
-      FromStart(EllipseParamAngleDeg(fx, fy, pc.cx, pc.cy, pc.r, pc.he, pc.ka), pc.sa);
+  const double t = FromStart(EllipseParamAngleDeg(fx, fy, pc.cx, pc.cy, pc.r, pc.he, pc.ka), pc.sa);
   for (int32_t i = 1; i <= cn + 1; ++i) {
     if (ch[static_cast<std::size_t>(i)].a - kEps > t) return i - 1;
   }

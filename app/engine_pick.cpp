@@ -36,8 +36,7 @@ bool PickTest(const TJGdata& jg, const TJwwEntNo& entry, double x, double y, dou
       const TCurve c = CurveOfArc(arc);
       return AngleInArc(t, c.sa, c.ea);
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -16,9 +16,7 @@ namespace {
 
 constexpr int32_t kDefaultWindowPos = 50;
 
-bool IsPathDelimiter(char16_t c) {
-  return c == platform::PathSeparator() || c == u'/';
-}
+bool IsPathDelimiter(char16_t c) { return c == platform::PathSeparator() || c == u'/'; }
 
 // The folder part of path, ending in its separator; empty when path names no folder.
 std::u16string FolderOf(std::u16string_view path) {

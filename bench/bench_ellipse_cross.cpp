@@ -34,8 +34,8 @@ Replay CountEvaluations(Pair p, bool searched) {
   if (p.a.r < p.b.r) std::swap(p.a, p.b);
   const auto f = [&](double t) {
     ++out.evaluations;
-    return EllipsePointDistance(t, p.a.cx, p.a.cy, p.a.r, p.a.he, p.a.tilt, p.b.cx, p.b.cy,
-                                p.b.r, p.b.he, p.b.tilt);
+    return EllipsePointDistance(t, p.a.cx, p.a.cy, p.a.r, p.a.he, p.a.tilt, p.b.cx, p.b.cy, p.b.r,
+                                p.b.he, p.b.tilt);
   };
   std::vector<TAngleBetween> list;
   const double h = 0.08726646259971647;
@@ -75,8 +75,8 @@ void RunPair(benchmark::State& state, Pair p, bool searched) {
   double o[8];
   int n = 0;
   for (auto _ : state) {
-    n = EllipseEllipseCross(p.a.cx, p.a.cy, p.a.r, p.a.he, p.a.tilt, p.b.cx, p.b.cy, p.b.r,
-                            p.b.he, p.b.tilt, o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]);
+    n = EllipseEllipseCross(p.a.cx, p.a.cy, p.a.r, p.a.he, p.a.tilt, p.b.cx, p.b.cy, p.b.r, p.b.he,
+                            p.b.tilt, o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]);
     benchmark::DoNotOptimize(o);
   }
   const Replay replay = CountEvaluations(p, searched);
@@ -136,8 +136,7 @@ BENCHMARK(BM_WorstLargeEllipsesOffByGrid);
 void BM_DistanceEvaluation(benchmark::State& state) {
   double t = 0.0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        EllipsePointDistance(t, 0, 0, 3, 0.6, 0.4, 2, 1, 1.5, 0.8, 1.1));
+    benchmark::DoNotOptimize(EllipsePointDistance(t, 0, 0, 3, 0.6, 0.4, 2, 1, 1.5, 0.8, 1.1));
     t = t + 0.001;
   }
 }

@@ -106,9 +106,7 @@ void ReadLines(benchmark::State& state, const std::string& bytes) {
                           static_cast<int64_t>(bytes.size()));
 }
 
-void BM_ReadLinesUtf8(benchmark::State& state) {
-  ReadLines(state, BigFile("\xEF\xBB\xBF", true));
-}
+void BM_ReadLinesUtf8(benchmark::State& state) { ReadLines(state, BigFile("\xEF\xBB\xBF", true)); }
 BENCHMARK(BM_ReadLinesUtf8)->Unit(benchmark::kMillisecond);
 
 void BM_ReadLinesCp932(benchmark::State& state) { ReadLines(state, BigFile("", true)); }

@@ -92,8 +92,8 @@ BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond);
 // arg 0: UTF-8 with mark; arg 1: no mark (the ANSI code page).
 void BM_OpenTempFile(benchmark::State& state) {
   const bool withMark = state.range(0) == 0;
-  const fs::path path = fs::temp_directory_path() / ("tomarigi-bench-reader-" +
-                                                     std::to_string(state.range(0)) + ".txt");
+  const fs::path path = fs::temp_directory_path() /
+                        ("tomarigi-bench-reader-" + std::to_string(state.range(0)) + ".txt");
   {
     std::ofstream file(path, std::ios::binary);
     if (withMark) file << "\xEF\xBB\xBF";

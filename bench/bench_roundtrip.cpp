@@ -203,8 +203,8 @@ void CopyInput(const Prepared& p) {
 
 // Arguments: kind, entities, indicated points.
 void BM_RoundTrip(benchmark::State& state) {
-  const Prepared& p = Prepare(state.range(0), static_cast<int>(state.range(1)),
-                              static_cast<int>(state.range(2)));
+  const Prepared& p =
+      Prepare(state.range(0), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
   state.SetLabel(KindName(state.range(0)));
   long peakKiB = 0;
   // One untimed run first: on a cold machine the first run pays for memory that the system
@@ -230,8 +230,8 @@ void BM_RoundTrip(benchmark::State& state) {
 
 // cp of the same file, to set the figures beside.
 void BM_Copy(benchmark::State& state) {
-  const Prepared& p = Prepare(state.range(0), static_cast<int>(state.range(1)),
-                              static_cast<int>(state.range(2)));
+  const Prepared& p =
+      Prepare(state.range(0), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
   state.SetLabel(KindName(state.range(0)));
   const std::string copy = (p.folder / "copy.txt").string();
   long peakKiB = 0;

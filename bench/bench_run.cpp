@@ -59,9 +59,8 @@ std::string MakeDrawing(int entities, int points) {
     out += Num(x + 5) + " " + Num(y + 5) + " " + Num(x + 9) + " " + Num(y + 9) + "\r\n";
     out += "ci " + Num(x + 8) + " " + Num(y + 2) + " 0.75\r\n";
     out += "ci " + Num(x + 2) + " " + Num(y) + " 1.5 0 90 1 0\r\n";
-    out += "ci " + Num(x + 5) + " " + Num(y + 7) + " 2 " + Num(std::floor(unit(rng) * 360)) +
-           " " + Num(std::floor(unit(rng) * 360)) + " 0.5 " + Num(std::floor(unit(rng) * 90)) +
-           "\r\n";
+    out += "ci " + Num(x + 5) + " " + Num(y + 7) + " 2 " + Num(std::floor(unit(rng) * 360)) + " " +
+           Num(std::floor(unit(rng) * 360)) + " 0.5 " + Num(std::floor(unit(rng) * 90)) + "\r\n";
     written += 8;
   }
   return out;
@@ -78,9 +77,9 @@ const Drawing& DrawingFile(int64_t kind, int entities, int points) {
   static std::map<std::tuple<int64_t, int, int>, Drawing> cache;
   Drawing& d = cache[{kind, entities, points}];
   if (d.bytes == 0) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("tomarigi_bench_" + std::to_string(kind) + "_" +
-                          std::to_string(entities) + "_" + std::to_string(points));
+    const fs::path dir =
+        fs::temp_directory_path() / ("tomarigi_bench_" + std::to_string(kind) + "_" +
+                                     std::to_string(entities) + "_" + std::to_string(points));
     fs::create_directories(dir / "in");
     fs::create_directories(dir / "out");
     tomarigi::bench::SelectionOptions options;
@@ -116,8 +115,7 @@ void BM_Run(benchmark::State& state) {
     form.RunGaibuProc();
     benchmark::DoNotOptimize(form.JG->EntN);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(d.bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.bytes));
   state.counters["entities"] = entities;
 }
 

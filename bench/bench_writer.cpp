@@ -68,12 +68,8 @@ void WriteAndSave(benchmark::State& state, bool utf8) {
   std::filesystem::remove(target);
 }
 
-void BM_WriteAllUtf8(benchmark::State& state) {
-  WriteAndSave(state, true);
-}
-void BM_WriteAllAnsi(benchmark::State& state) {
-  WriteAndSave(state, false);
-}
+void BM_WriteAllUtf8(benchmark::State& state) { WriteAndSave(state, true); }
+void BM_WriteAllAnsi(benchmark::State& state) { WriteAndSave(state, false); }
 
 BENCHMARK(BM_WriteAllUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteAllAnsi)->Unit(benchmark::kMillisecond);

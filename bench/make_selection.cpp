@@ -30,8 +30,9 @@ int main(int argc, char** argv) {
     }
   }
   if (path == nullptr) {
-    std::fprintf(stderr, "usage: make_selection [--entities N] [--points 0..99] [--utf8] "
-                         "[--seed S] FILE\n");
+    std::fprintf(stderr,
+                 "usage: make_selection [--entities N] [--points 0..99] [--utf8] "
+                 "[--seed S] FILE\n");
     return 2;
   }
   const std::string text = tomarigi::bench::GenerateSelection(options);

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/version.hpp"
 #include "cli/explain.hpp"
 #include "cli/render.hpp"
-#include "app/version.hpp"
 #include "cli/session.hpp"
 #include "platform/platform.hpp"
 #include "platform/text_codec.hpp"
@@ -86,13 +86,9 @@ struct Options {
   std::optional<RenderView> view;
 };
 
-std::u16string Text(std::string_view ascii) {
-  return std::u16string(ascii.begin(), ascii.end());
-}
+std::u16string Text(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-void Say(std::string_view text) {
-  platform::WriteStandardOutput(text);
-}
+void Say(std::string_view text) { platform::WriteStandardOutput(text); }
 
 int UsageError(std::u16string_view context, std::u16string_view message) {
   std::u16string line = std::u16string(kName);

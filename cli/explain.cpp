@@ -15,25 +15,18 @@ namespace {
 
 const char* KindName(int32_t kind) {
   switch (kind) {
-    case kKindLine:
-      return "line";
-    case kKindCircle:
-      return "circle";
-    case kKindArc:
-      return "arc";
-    default:
-      return "other";
+    case kKindLine: return "line";
+    case kKindCircle: return "circle";
+    case kKindArc: return "arc";
+    default: return "other";
   }
 }
 
 const char* ModeName(int32_t mode) {
   switch (mode) {
-    case 2:
-      return "line type";
-    case 3:
-      return "colour and line type";
-    default:
-      return "colour";
+    case 2: return "line type";
+    case 3: return "colour and line type";
+    default: return "colour";
   }
 }
 
@@ -145,9 +138,7 @@ std::string Number(double value) {
   return out;
 }
 
-std::string Point(double x, double y) {
-  return "(" + Number(x) + ", " + Number(y) + ")";
-}
+std::string Point(double x, double y) { return "(" + Number(x) + ", " + Number(y) + ")"; }
 
 std::string PieceText(const TTracePiece& piece) {
   std::string text = KindName(piece.kind);

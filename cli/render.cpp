@@ -201,12 +201,8 @@ void Picture::AddToBounds(int32_t kind, int32_t no) {
       bounds_.Add(t.x1 + t.x2, t.y1 + t.y2);
       break;
     }
-    case kKindPoint:
-      bounds_.Add(jg_.EntPnt[i].px, jg_.EntPnt[i].py);
-      break;
-    case kKindMark:
-      bounds_.Add(jg_.EntMark[i].px, jg_.EntMark[i].py);
-      break;
+    case kKindPoint: bounds_.Add(jg_.EntPnt[i].px, jg_.EntPnt[i].py); break;
+    case kKindMark: bounds_.Add(jg_.EntMark[i].px, jg_.EntMark[i].py); break;
     case kKindDim: {
       const TJwwEntDim& d = jg_.EntDim[i];
       bounds_.Add(d.lin.x1, d.lin.y1);
@@ -247,8 +243,7 @@ void Picture::AddToBounds(int32_t kind, int32_t no) {
     case kKindSolidG:
       bounds_.AddRound(jg_.EntSldG[i].cx, jg_.EntSldG[i].cy, std::fabs(jg_.EntSldG[i].cr));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -441,9 +436,7 @@ void Picture::Entity(int32_t kind, int32_t no, const char* halo) {
     case kKindArc:
       Curve(detail::CurveOfArc(jg_.EntArc[i]), LinePen(jg_.EntArc[i].att), halo);
       break;
-    case kKindText:
-      Text(jg_.EntText[i], halo);
-      break;
+    case kKindText: Text(jg_.EntText[i], halo); break;
     case kKindPoint:
     case kKindMark: {
       if (halo != nullptr) break;
@@ -522,8 +515,7 @@ void Picture::Entity(int32_t kind, int32_t no, const char* halo) {
       Sector(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da, SolidPen(s.att, s.Color), nullptr);
       break;
     }
-    default:
-      break;  // block inserts are not written back either
+    default: break;  // block inserts are not written back either
   }
 }
 
@@ -657,32 +649,15 @@ void AppendXmlText(std::string& out, std::u16string_view text) {
       c = 0xFFFD;  // no character of XML
     }
     switch (c) {
-      case U'&':
-        out += "&amp;";
-        continue;
-      case U'<':
-        out += "&lt;";
-        continue;
-      case U'>':
-        out += "&gt;";
-        continue;
-      case U'"':
-        out += "&quot;";
-        continue;
-      case U'\'':
-        out += "&apos;";
-        continue;
-      case U'\t':
-        out += "&#9;";
-        continue;
-      case U'\n':
-        out += "&#10;";
-        continue;
-      case U'\r':
-        out += "&#13;";
-        continue;
-      default:
-        break;
+      case U'&': out += "&amp;"; continue;
+      case U'<': out += "&lt;"; continue;
+      case U'>': out += "&gt;"; continue;
+      case U'"': out += "&quot;"; continue;
+      case U'\'': out += "&apos;"; continue;
+      case U'\t': out += "&#9;"; continue;
+      case U'\n': out += "&#10;"; continue;
+      case U'\r': out += "&#13;"; continue;
+      default: break;
     }
     if (c < 0x80) {
       out += static_cast<char>(c);

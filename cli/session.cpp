@@ -15,9 +15,7 @@ namespace {
 constexpr std::u16string_view kAnswerName = u"answer.txt";
 constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
 
-bool IsSeparator(char16_t c) {
-  return c == u'/' || c == platform::PathSeparator();
-}
+bool IsSeparator(char16_t c) { return c == u'/' || c == platform::PathSeparator(); }
 
 // Copies the file at path to standard output as it stands.
 bool CopyToStandardOutput(const std::u16string& path, Failure& failure) {
@@ -53,9 +51,7 @@ std::u16string FolderOf(const std::u16string& path) {
 
 Session::Session() : window_(std::make_unique<platform::NullWindow>()), form_(*window_) {}
 
-Session::~Session() {
-  DropFreshFolder();
-}
+Session::~Session() { DropFreshFolder(); }
 
 bool Session::Load(const std::u16string& in, int32_t mode, Failure& failure) {
   if (platform::IsExistingFolder(in)) {

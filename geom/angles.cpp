@@ -64,8 +64,7 @@ double RotateY(double x, double y, double cx, double cy, double angle) {
   return cy + Sin(angle) * (x - cx) + Cos(angle) * (y - cy);
 }
 
-void RotatePoint(double x, double y, double cx, double cy, double angle, double& rx,
-                 double& ry) {
+void RotatePoint(double x, double y, double cx, double cy, double angle, double& rx, double& ry) {
   rx = RotateX(x, y, cx, cy, angle);
   ry = RotateY(x, y, cx, cy, angle);
 }

@@ -21,8 +21,7 @@ double VectorAngleDeg(double dx, double dy);
 double RotateX(double x, double y, double cx, double cy, double angle);
 double RotateY(double x, double y, double cx, double cy, double angle);
 void RotatePoint(double x, double y, double cx, double cy, double angle, double& rx, double& ry);
-void RotatePointDeg(double x, double y, double cx, double cy, double angle, double& rx,
-                    double& ry);
+void RotatePointDeg(double x, double y, double cx, double cy, double angle, double& rx, double& ry);
 double PointDistance(double x1, double y1, double x2, double y2);
 
 bool AngleInSweep(double angle, double start, double sweep);

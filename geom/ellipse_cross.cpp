@@ -16,7 +16,7 @@ namespace tomarigi {
 
 namespace {
 
-constexpr double kCoarseStep = 0.08726646259971647;  // 5 degrees
+constexpr double kCoarseStep = 0.08726646259971647;     // 5 degrees
 constexpr double kFirstFineStep = 0.17453292519943295;  // 10 degrees, divided per level
 constexpr double kFineStepFactor = 0.1;
 constexpr int kCoarseFirst = -1;  // sample index of -5 degrees
@@ -53,11 +53,21 @@ double OwnParamAngle(double u, double v, double he) {
 // prepared once per pair rather than once per evaluation.
 class PairDistance {
  public:
-  PairDistance(double cxA, double cyA, double rA, double heA, double tiltA, double cxB,
-               double cyB, double rB, double heB, double tiltB)
-      : cxA_(cxA), cyA_(cyA), rA_(rA), minorA_(rA * heA), turnA_(std::fabs(tiltA) > kGrid),
-        tiltA_(tiltA), cxB_(cxB), cyB_(cyB), rB_(rB), heB_(heB), minorB_(rB * heB),
-        turnB_(std::fabs(tiltB) > kGrid), backB_(-tiltB) {}
+  PairDistance(double cxA, double cyA, double rA, double heA, double tiltA, double cxB, double cyB,
+               double rB, double heB, double tiltB)
+      : cxA_(cxA),
+        cyA_(cyA),
+        rA_(rA),
+        minorA_(rA * heA),
+        turnA_(std::fabs(tiltA) > kGrid),
+        tiltA_(tiltA),
+        cxB_(cxB),
+        cyB_(cyB),
+        rB_(rB),
+        heB_(heB),
+        minorB_(rB * heB),
+        turnB_(std::fabs(tiltB) > kGrid),
+        backB_(-tiltB) {}
 
   // A's point at t; a tilt of 1e-8 or less is not applied at all.
   void PointOfA(double t, double& px, double& py) const {
@@ -166,9 +176,8 @@ int LineEllipseCross(double xa, double ya, double xb, double yb, double cx, doub
   return n;
 }
 
-double EllipsePointDistance(double t, double cxA, double cyA, double rA, double heA,
-                            double tiltA, double cxB, double cyB, double rB, double heB,
-                            double tiltB) {
+double EllipsePointDistance(double t, double cxA, double cyA, double rA, double heA, double tiltA,
+                            double cxB, double cyB, double rB, double heB, double tiltB) {
   return PairDistance(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB)(t);
 }
 

@@ -18,9 +18,8 @@ struct TAngleBetween {
 // there and back.
 int LineEllipseCross(double xa, double ya, double xb, double yb, double cx, double cy, double r,
                      double he, double tilt, double& x1, double& y1, double& x2, double& y2);
-double EllipsePointDistance(double t, double cxA, double cyA, double rA, double heA,
-                            double tiltA, double cxB, double cyB, double rB, double heB,
-                            double tiltB);
+double EllipsePointDistance(double t, double cxA, double cyA, double rA, double heA, double tiltA,
+                            double cxB, double cyB, double rB, double heB, double tiltB);
 // Up to four points; all eight outputs are set to 0 first. A flatness of 0 or NaN crosses
 // nothing; a negative one is a mirrored ellipse, with the same points as its twin.
 int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double tiltA, double cxB,

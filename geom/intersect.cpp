@@ -57,8 +57,8 @@ int PointOnSegmentAt(double x1, double y1, double len, double angle, double px, 
   return PositionAlong(u, x1, len);
 }
 
-int SegmentCross(double ax1, double ay1, double ax2, double ay2, double bx1, double by1,
-                 double bx2, double by2, double& x, double& y) {
+int SegmentCross(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
+                 double by2, double& x, double& y) {
   // First point minus second: the quantisation band is not symmetric about 0.
   const bool aVertical = Quantise(ax1 - ax2) == 0.0;
   const bool bVertical = Quantise(bx1 - bx2) == 0.0;
@@ -168,8 +168,8 @@ int SegmentArcCross(double xa, double ya, double xb, double yb, double cx, doubl
   return count;
 }
 
-int CircleCircleCross(double ax, double ay, double ar, double bx, double by, double br,
-                      double& x1, double& y1, double& x2, double& y2) {
+int CircleCircleCross(double ax, double ay, double ar, double bx, double by, double br, double& x1,
+                      double& y1, double& x2, double& y2) {
   const double dx = ax - bx;
   const double dy = ay - by;
   if (std::fabs(dx) < kGrid && std::fabs(dy) < kGrid) return 0;
@@ -207,8 +207,7 @@ int CircleCircleCross(double ax, double ay, double ar, double bx, double by, dou
 }
 
 int ArcArcCross(double ax, double ay, double ar, double asa, double asw, double bx, double by,
-                double br, double bsa, double bsw, double& x1, double& y1, double& x2,
-                double& y2) {
+                double br, double bsa, double bsw, double& x1, double& y1, double& x2, double& y2) {
   x1 = 0.0;
   y1 = 0.0;
   x2 = 0.0;

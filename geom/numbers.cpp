@@ -141,7 +141,8 @@ inline bool TakeDigitRun(const char*& p, const char* end, uint64_t& mantissa,
     mantissa = mantissa * kPowersOfTenInt[k] + DigitsValue(word, static_cast<int>(k));
     digits += k;
     p += k;
-    if (k < 8) [[likely]] return true;
+    if (k < 8) [[likely]]
+      return true;
   }
 }
 
@@ -158,7 +159,8 @@ bool PaddedShortDecimal(std::string_view s, double& value) {
   std::ptrdiff_t digits = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
   uint64_t mantissa = DigitsValue(word, static_cast<int>(digits));
   p += digits;
-  if (digits == 8 && !TakeDigitRun(p, end, mantissa, digits)) [[unlikely]] return false;
+  if (digits == 8 && !TakeDigitRun(p, end, mantissa, digits)) [[unlikely]]
+    return false;
   std::ptrdiff_t decimals = 0;
   if (p != end && *p == '.') {
     ++p;

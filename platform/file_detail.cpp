@@ -25,9 +25,7 @@ bool IsHexDigit(char16_t c) {
 
 }  // namespace
 
-void InjectReadFault(std::optional<std::uint64_t> bytes) {
-  ReadBudget() = bytes;
-}
+void InjectReadFault(std::optional<std::uint64_t> bytes) { ReadBudget() = bytes; }
 
 namespace detail {
 

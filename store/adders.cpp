@@ -344,8 +344,8 @@ void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar) {
   AddWithAttr(*this, at, [&] { A_Circle(ax, ay, ar); });
 }
 
-void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa,
-                    double aea, double ah, double aka) {
+void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea,
+                    double ah, double aka) {
   AddWithAttr(*this, at, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); });
 }
 

@@ -68,8 +68,7 @@ void TJGdata::SendAscii(std::string_view s) {
 }
 
 void TJGdata::SendReals(std::string_view keyword, std::initializer_list<double> values) {
-  char* const start =
-      t_Mem.BeginAsciiLine(keyword.size() + values.size() * (kFloatTextRoom + 1));
+  char* const start = t_Mem.BeginAsciiLine(keyword.size() + values.size() * (kFloatTextRoom + 1));
   std::memcpy(start, keyword.data(), keyword.size());
   char* p = start + keyword.size();
   bool first = true;

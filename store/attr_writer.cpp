@@ -178,9 +178,7 @@ void TJGdata::S_SCol(int32_t col) {
   w_FlgCol = false;
 }
 
-void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) {
-  S_SCol(SolidValueOf(r, g, b));
-}
+void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) { S_SCol(SolidValueOf(r, g, b)); }
 
 // Sent on every call: "z4" gives way to "z5" when both bits are set.
 void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) {

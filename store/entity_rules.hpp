@@ -39,9 +39,7 @@ inline int32_t SolidValueOf(int32_t r, int32_t g, int32_t b) {
 namespace detail {
 
 // Coordinates of a drawn entity are equal when they differ by less than kEps (strictly).
-inline bool SameCoord(double a, double b) {
-  return std::fabs(b - a) < kEps;
-}
+inline bool SameCoord(double a, double b) { return std::fabs(b - a) < kEps; }
 // Two corners of a line, dimension or solid that are one point to the host: the edge between
 // them cannot be drawn. (The reader merges the corners of "sl" records by a finer test of its
 // own, when it reads them.)
@@ -49,18 +47,12 @@ inline bool CornersCollapse(double x1, double y1, double x2, double y2) {
   return SameCoord(x1, x2) && SameCoord(y1, y2);
 }
 // A radius counts only above kEps; a negative one counts as zero.
-inline bool PositiveRadius(double r) {
-  return r > kEps;
-}
+inline bool PositiveRadius(double r) { return r > kEps; }
 // A flatness counts when its absolute value is above kEps.
-inline bool FlatnessCounts(double h) {
-  return std::fabs(h) > kEps;
-}
+inline bool FlatnessCounts(double h) { return std::fabs(h) > kEps; }
 // A text vector or mark scale component, or an added arc's flatness, is zero when its absolute
 // value is at most kEps.
-inline bool IsZeroComponent(double v) {
-  return std::fabs(v) <= kEps;
-}
+inline bool IsZeroComponent(double v) { return std::fabs(v) <= kEps; }
 // Whether the text holds nothing besides U+0020, U+3000 and control units.
 inline bool IsBlankText(std::u16string_view s) {
   for (char16_t c : s) {
@@ -73,12 +65,8 @@ inline bool IsBlankText(std::u16string_view s) {
 inline bool LineIsSent(double x1, double y1, double x2, double y2) {
   return !CornersCollapse(x1, y1, x2, y2);
 }
-inline bool CircleIsSent(double r) {
-  return PositiveRadius(r);
-}
-inline bool ArcIsSent(double r, double h) {
-  return PositiveRadius(r) && FlatnessCounts(h);
-}
+inline bool CircleIsSent(double r) { return PositiveRadius(r); }
+inline bool ArcIsSent(double r, double h) { return PositiveRadius(r) && FlatnessCounts(h); }
 inline bool TextIsSent(double x2, double y2, std::u16string_view m) {
   return !(IsZeroComponent(x2) && IsZeroComponent(y2)) && !IsBlankText(m);
 }

@@ -38,13 +38,9 @@ void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   SendReals("", {x1, y1, x2, y2});
 }
 
-void TJGdata::S_PLineStart() {
-  SendMem(u"pl");
-}
+void TJGdata::S_PLineStart() { SendMem(u"pl"); }
 
-void TJGdata::S_PLineEnd() {
-  SendMem(u"#");
-}
+void TJGdata::S_PLineEnd() { SendMem(u"#"); }
 
 void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
   t_PLine.push_back(TJwwPLine{px1, py1, px2, py2});
@@ -73,9 +69,7 @@ void TJGdata::S_PLineReset() {
   std::vector<TJwwPLine>().swap(t_PLine);
 }
 
-void TJGdata::S_Ten(double x, double y) {
-  SendReals("pt ", {x, y});
-}
+void TJGdata::S_Ten(double x, double y) { SendReals("pt ", {x, y}); }
 
 // An unknown mark code becomes -3 and a zero scale becomes 1; a mark is never dropped.
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {

@@ -103,8 +103,7 @@ class Words {
 
  private:
   void SetWord(int32_t i, std::size_t start, std::size_t end) {
-    words_[static_cast<std::size_t>(i)] =
-        std::u16string_view(chars_.data() + start, end - start);
+    words_[static_cast<std::size_t>(i)] = std::u16string_view(chars_.data() + start, end - start);
   }
   // Words 0..i lie whole in the line's bytes.
   void SetRawWord(int32_t i, std::string_view bytes) {
@@ -475,8 +474,7 @@ void ReadSolid3(TJGdata& jg, const Words& w, int32_t) {
 }
 
 void ReadSolid4(TJGdata& jg, const Words& w, int32_t) {
-  const Corner p1 = CornerAt(w, 1), p2 = CornerAt(w, 3), p3 = CornerAt(w, 5),
-               p4 = CornerAt(w, 7);
+  const Corner p1 = CornerAt(w, 1), p2 = CornerAt(w, 3), p3 = CornerAt(w, 5), p4 = CornerAt(w, 7);
   const bool same12 = CornersMergeOnRead(p1, p2), same13 = CornersMergeOnRead(p1, p3);
   const bool same23 = CornersMergeOnRead(p2, p3), same24 = CornersMergeOnRead(p2, p4);
   const bool same34 = CornersMergeOnRead(p3, p4), same14 = CornersMergeOnRead(p1, p4);
@@ -513,16 +511,14 @@ Rec& AddRoundSolid(TJGdata& jg, const Words& w, int32_t kind, EntArray<Rec>& arr
 }
 
 void ReadSolidC(TJGdata& jg, const Words& w, int32_t kind) {
-  TJwwEntSldC& s = kind == kKindSolidC
-                       ? AddRoundSolid(jg, w, kind, jg.EntSldC, jg.EntSldCN)
-                       : AddRoundSolid(jg, w, kind, jg.EntSldE, jg.EntSldEN);
+  TJwwEntSldC& s = kind == kKindSolidC ? AddRoundSolid(jg, w, kind, jg.EntSldC, jg.EntSldCN)
+                                       : AddRoundSolid(jg, w, kind, jg.EntSldE, jg.EntSldEN);
   s.fl = w.Int(8);
 }
 
 void ReadSolidD(TJGdata& jg, const Words& w, int32_t kind) {
-  TJwwEntSldD& s = kind == kKindSolidO
-                       ? AddRoundSolid(jg, w, kind, jg.EntSldO, jg.EntSldON)
-                       : AddRoundSolid(jg, w, kind, jg.EntSldG, jg.EntSldGN);
+  TJwwEntSldD& s = kind == kKindSolidO ? AddRoundSolid(jg, w, kind, jg.EntSldO, jg.EntSldON)
+                                       : AddRoundSolid(jg, w, kind, jg.EntSldG, jg.EntSldGN);
   s.ri = w.Real(8);
 }
 
@@ -553,6 +549,7 @@ struct Rule {
 constexpr int32_t kAny = kMaxWords;
 
 // Tried in this order; the first rule whose code and word count match takes the record.
+// clang-format off
 constexpr Rule kRules[] = {
     {u"file=", Match::kAnywhere, 1, kAny, ReadDrawingFile},
     {u"hk", Match::kWhole, 2, kAny, ReadAxisAngle},
@@ -610,6 +607,7 @@ constexpr Rule kRules[] = {
     {u"sg", Match::kWhole, 9, kAny, ReadSolidD, kKindSolidG, true},
     {u"", Match::kStart, 4, 4, ReadPlainLine},
 };
+// clang-format on
 
 constexpr std::size_t kRuleCount = std::size(kRules);
 
@@ -696,7 +694,8 @@ std::size_t CountLineEnds(std::string_view bytes) {
 std::size_t EstimateRecords(std::string_view first, std::uint64_t fileSize) {
   const std::size_t bound = static_cast<std::size_t>(fileSize / 8 + 1);
   if (first.empty()) return 0;
-  const double perByte = static_cast<double>(CountLineEnds(first) + 1) / static_cast<double>(first.size());
+  const double perByte =
+      static_cast<double>(CountLineEnds(first) + 1) / static_cast<double>(first.size());
   const double estimate = perByte * static_cast<double>(fileSize) * 1.125;
   return estimate < static_cast<double>(bound) ? static_cast<std::size_t>(estimate) : bound;
 }
@@ -725,9 +724,7 @@ void Dispatch(TJGdata& jg, const Words& words) {
 
 }  // namespace
 
-bool detail::StartsNoCode(char c) {
-  return kPlainLineStarts[static_cast<unsigned char>(c) & 0x7F];
-}
+bool detail::StartsNoCode(char c) { return kPlainLineStarts[static_cast<unsigned char>(c) & 0x7F]; }
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
@@ -736,8 +733,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   tempIdentity_ = file.Identity();
   tempUnreadable_ = !file.IsMissing() && !file.IsOpen();
   if (!file.IsOpen()) return false;
-  platform::TextLineReader lines(
-      [&file](char* into, std::size_t n) { return file.Read(into, n); });
+  platform::TextLineReader lines([&file](char* into, std::size_t n) { return file.Read(into, n); });
   if (!ReadTempLines(lines, file.Size())) {
     DataInit();
     tempUnreadable_ = true;
@@ -754,8 +750,8 @@ bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expec
   if (lines.Encoding() == platform::TextEncoding::Utf8) MojiCode = true;
   // Lines are most of a big selection, circles, arcs, solids, points, texts and dimensions much
   // of the rest: room for them spares the index and these arrays the copies (and fresh memory)
-  // of growing; texts, whose strings move with them, the most. Only capacity, which costs no memory until
-  // it is used (Windows counts it against its commit limit, hence only a share of the records
+  // of growing; texts, whose strings move with them, the most. Only capacity, which costs no memory
+  // until it is used (Windows counts it against its commit limit, hence only a share of the records
   // for the other kinds); the lengths follow the block rule.
   const std::size_t records = EstimateRecords(lines.Buffered(), expectedBytes);
   EntNo.reserve(records);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "geom/numbers.hpp"
 #include "base/word_bytes.hpp"
+#include "geom/numbers.hpp"
 #include "store/jgdata.hpp"
 #include "store/reader_detail.hpp"
 
@@ -65,7 +65,8 @@ bool ReadPlainLineBytes(TJGdata& jg, std::string_view line) {
   constexpr std::size_t kMaxBytes = 64;
   uint64_t blanks = 0;
   if (line.empty() || line.size() > kMaxBytes || !SeparatorBits(line, blanks)) return false;
-  const uint64_t inLine = line.size() == kMaxBytes ? ~uint64_t{0} : (uint64_t{1} << line.size()) - 1;
+  const uint64_t inLine =
+      line.size() == kMaxBytes ? ~uint64_t{0} : (uint64_t{1} << line.size()) - 1;
   const uint64_t inWords = ~blanks & inLine;
   if ((inWords >> (line.size() - 1)) == 0) return false;  // a blank at the end
   uint64_t starts = inWords & ~(inWords << 1);

@@ -17,13 +17,9 @@ namespace {
 constexpr int32_t kKeep = -1;          // an override argument that keeps the own value
 constexpr int32_t kEscapeEvery = 100;  // index positions between two Escape tests
 
-int32_t Pick(int32_t arg, int32_t own) {
-  return arg == kKeep ? own : arg;
-}
+int32_t Pick(int32_t arg, int32_t own) { return arg == kKeep ? own : arg; }
 // Layer groups and layers are overridden only by a value 0..15.
-int32_t PickLayer(int32_t arg, int32_t own) {
-  return arg >= 0 && arg <= 15 ? arg : own;
-}
+int32_t PickLayer(int32_t arg, int32_t own) { return arg >= 0 && arg <= 15 ? arg : own; }
 
 // The record at position i of a kind array, or nothing when i lies outside its count.
 template <class Rec>
@@ -255,50 +251,21 @@ struct Overrides {
 void SendIndexEntry(TJGdata& jg, const TJwwEntNo& entry, const Overrides& o) {
   const int32_t i = entry.no;
   switch (entry.yn) {
-    case kKindLine:
-      jg.S_EntLine(i, o.a1, o.a2, o.a3, o.a4, o.a5);
-      break;
-    case kKindCircle:
-      jg.S_EntCircle(i, o.a1, o.a2, o.a3, o.a4, o.a5);
-      break;
-    case kKindArc:
-      jg.S_EntArc(i, o.a1, o.a2, o.a3, o.a4, o.a5);
-      break;
-    case kKindText:
-      jg.S_EntText(i, o.a1, o.a2, o.a6, o.a7);
-      break;
-    case kKindPoint:
-      jg.S_EntTen(i, o.a1, o.a2, o.a3, o.a5);
-      break;
-    case kKindMark:
-      jg.S_EntMark(i, o.a1, o.a2, o.a3, o.a5);
-      break;
-    case kKindDim:
-      jg.S_EntDim(i, o.a1, o.a2, o.a3, o.a4, o.a5, o.a6, o.a7);
-      break;
-    case kKindSolid2:
-      jg.S_EntSolid2(i, o.a1, o.a2, o.a3, o.a8, o.a5);
-      break;
-    case kKindSolid3:
-      jg.S_EntSolid3(i, o.a1, o.a2, o.a3, o.a8);
-      break;
-    case kKindSolid4:
-      jg.S_EntSolid4(i, o.a1, o.a2, o.a3, o.a8);
-      break;
-    case kKindSolidC:
-      jg.S_EntSolidC(i, o.a1, o.a2, o.a3, o.a8);
-      break;
-    case kKindSolidE:
-      jg.S_EntSolidD(i, o.a1, o.a2, o.a3, o.a8, o.a5);
-      break;
-    case kKindSolidO:
-      jg.S_EntSolidO(i, o.a1, o.a2, o.a3, o.a8);
-      break;
-    case kKindSolidG:
-      jg.S_EntSolidG(i, o.a1, o.a2, o.a3, o.a8);
-      break;
-    default:
-      break;
+    case kKindLine: jg.S_EntLine(i, o.a1, o.a2, o.a3, o.a4, o.a5); break;
+    case kKindCircle: jg.S_EntCircle(i, o.a1, o.a2, o.a3, o.a4, o.a5); break;
+    case kKindArc: jg.S_EntArc(i, o.a1, o.a2, o.a3, o.a4, o.a5); break;
+    case kKindText: jg.S_EntText(i, o.a1, o.a2, o.a6, o.a7); break;
+    case kKindPoint: jg.S_EntTen(i, o.a1, o.a2, o.a3, o.a5); break;
+    case kKindMark: jg.S_EntMark(i, o.a1, o.a2, o.a3, o.a5); break;
+    case kKindDim: jg.S_EntDim(i, o.a1, o.a2, o.a3, o.a4, o.a5, o.a6, o.a7); break;
+    case kKindSolid2: jg.S_EntSolid2(i, o.a1, o.a2, o.a3, o.a8, o.a5); break;
+    case kKindSolid3: jg.S_EntSolid3(i, o.a1, o.a2, o.a3, o.a8); break;
+    case kKindSolid4: jg.S_EntSolid4(i, o.a1, o.a2, o.a3, o.a8); break;
+    case kKindSolidC: jg.S_EntSolidC(i, o.a1, o.a2, o.a3, o.a8); break;
+    case kKindSolidE: jg.S_EntSolidD(i, o.a1, o.a2, o.a3, o.a8, o.a5); break;
+    case kKindSolidO: jg.S_EntSolidO(i, o.a1, o.a2, o.a3, o.a8); break;
+    case kKindSolidG: jg.S_EntSolidG(i, o.a1, o.a2, o.a3, o.a8); break;
+    default: break;
   }
 }
 
@@ -308,14 +275,11 @@ void SendIndexEntry(TJGdata& jg, const TJwwEntNo& entry, const Overrides& o) {
 constexpr std::size_t kTypicalRecordBytes = 48;
 void ReserveFor(OutputLines& out, int32_t n, std::size_t maxBytes) {
   if (n <= 0) return;
-  const std::size_t records =
-      std::min(static_cast<std::size_t>(n), maxBytes / kTypicalRecordBytes);
+  const std::size_t records = std::min(static_cast<std::size_t>(n), maxBytes / kTypicalRecordBytes);
   out.Reserve(records + records / 4, records * kTypicalRecordBytes);
 }
 
-bool EscapeTestAt(int32_t p) {
-  return p % kEscapeEvery == 0 && EscapePressed();
-}
+bool EscapeTestAt(int32_t p) { return p % kEscapeEvery == 0 && EscapePressed(); }
 
 }  // namespace
 

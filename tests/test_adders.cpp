@@ -216,8 +216,7 @@ const GuardCase kGuardCases[] = {
     {"Point", [](TJGdata& jg) { jg.A_Ten(0, 0); }, kKindPoint},
     {"Mark", [](TJGdata& jg) { jg.A_Mark(0, 0, 0, 0, 0); }, kKindMark},
     {"TextBlanksOnly", [](TJGdata& jg) { jg.A_Text(0, 0, 0, 1, 0, U("   ")); }, 0},
-    {"TextIdeographicSpaceAndTab", [](TJGdata& jg) { jg.A_Text(0, 0, 0, 1, 0, U("\u3000\t")); },
-     0},
+    {"TextIdeographicSpaceAndTab", [](TJGdata& jg) { jg.A_Text(0, 0, 0, 1, 0, U("\u3000\t")); }, 0},
     {"TextEmpty", [](TJGdata& jg) { jg.A_Text(0, 0, 0, 1, 0, U("")); }, 0},
     {"TextZeroVector", [](TJGdata& jg) { jg.A_Text(0, 0, 0, 1e-10, -1e-10, U("a")); }, 0},
     {"TextVerticalVector", [](TJGdata& jg) { jg.A_Text(0, 0, 0, 0, 1, U("a")); }, kKindText},
@@ -241,8 +240,8 @@ const GuardCase kGuardCases[] = {
     {"SolidDFlat", [](TJGdata& jg) { jg.A_SolidD(0, 0, 1, 0, 0, 0, 0, 0); }, 0},
     {"SolidDCode100", [](TJGdata& jg) { jg.A_SolidD(0, 0, 1, 1, 0, 0, 0, 100); }, kKindSolidE},
     {"SolidOInnerEqualsOuter", [](TJGdata& jg) { jg.A_SolidO(0, 0, 2, 1, 0, 0, 0, 2); }, 0},
-    {"SolidOInnerWithinTolerance",
-     [](TJGdata& jg) { jg.A_SolidO(0, 0, 2, 1, 0, 0, 0, 2 - 5e-11); }, 0},
+    {"SolidOInnerWithinTolerance", [](TJGdata& jg) { jg.A_SolidO(0, 0, 2, 1, 0, 0, 0, 2 - 5e-11); },
+     0},
     {"SolidOInnerZero", [](TJGdata& jg) { jg.A_SolidO(0, 0, 2, 1, 0, 0, 0, 0); }, 0},
     {"SolidOInnerNotANumber",
      [](TJGdata& jg) {
@@ -322,8 +321,11 @@ TEST(Adders, MarkFallbacks) {
     double expectedBai;
     int32_t expectedCod;
   };
-  const MarkCase cases[] = {{0, 12, 1.0, -3},    {1e-10, -8, 1.0, -3}, {-2, -7, -2.0, -7},
-                            {2e-10, 11, 2e-10, 11}, {3, 0, 3.0, 0}};
+  const MarkCase cases[] = {{0, 12, 1.0, -3},
+                            {1e-10, -8, 1.0, -3},
+                            {-2, -7, -2.0, -7},
+                            {2e-10, 11, 2e-10, 11},
+                            {3, 0, 3.0, 0}};
   for (const MarkCase& c : cases) {
     TJGdata jg;
     jg.A_Mark(0, 0, c.bai, 0, c.cod);
@@ -467,7 +469,7 @@ TEST(Adders, SolidsTakeSolidColour) {
 struct FourCase {
   const char* name;
   double corners[8];
-  int32_t kind;                 // 0 when nothing is added
+  int32_t kind;                // 0 when nothing is added
   std::vector<double> stored;  // the corners of the solid that is added
 };
 
@@ -549,7 +551,7 @@ TEST(Adders, ExplicitAttributesReplaceCurrentOnes) {
   ExpectAttr(jg.EntLine[0].att, at);
   ExpectAttr(jg.EntCirc[0].att, at);
   ExpectAttr(jg.EntArc[0].att, at);
-  ExpectAttr(jg.EntPnt[0].att, at);   // at.Col, not the point colour
+  ExpectAttr(jg.EntPnt[0].att, at);  // at.Col, not the point colour
   ExpectAttr(jg.EntMark[0].att, at);
   ExpectAttr(jg.EntText[0].att, at);  // at.Col, not the text kind's colour
   ExpectAttr(jg.EntSld2[0].att, at);
@@ -613,8 +615,7 @@ TEST(Adders, IndexRecordsKindAndPosition) {
   jg.A_Line(0, 0, 2, 2);
   jg.A_Solid4(0, 0, 0, 0, 1, 0, 1, 1);
   ASSERT_EQ(jg.EntN, 4);
-  const TJwwEntNo expected[] = {{kKindLine, 0}, {kKindCircle, 0}, {kKindLine, 1},
-                                {kKindSolid3, 0}};
+  const TJwwEntNo expected[] = {{kKindLine, 0}, {kKindCircle, 0}, {kKindLine, 1}, {kKindSolid3, 0}};
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(jg.EntNo[k].yn, expected[k].yn) << k;
     EXPECT_EQ(jg.EntNo[k].no, expected[k].no) << k;

@@ -33,16 +33,11 @@ struct PointTolCase {
 
 TEST(Comparisons, SamePointTolTable) {
   const std::vector<PointTolCase> cases = {
-      {"level7Below", 7, 0.9e-7, 0.0, true},
-      {"level7Above", 7, 1.1e-7, 0.0, false},
-      {"level7YAbove", 7, 0.0, 1.1e-7, false},
-      {"level0", 0, 0.9, 0.9, true},
-      {"level0Above", 0, 1.1, 0.0, false},
-      {"level14", 14, 0.5e-14, 0.5e-14, true},
-      {"level14Above", 14, 2e-14, 0.0, false},
-      {"level15UsesEps", 15, 0.5e-10, 0.0, true},
-      {"level15Above", 15, 2e-10, 0.0, false},
-      {"levelMinus1UsesEps", -1, 0.5e-10, 0.0, true},
+      {"level7Below", 7, 0.9e-7, 0.0, true},       {"level7Above", 7, 1.1e-7, 0.0, false},
+      {"level7YAbove", 7, 0.0, 1.1e-7, false},     {"level0", 0, 0.9, 0.9, true},
+      {"level0Above", 0, 1.1, 0.0, false},         {"level14", 14, 0.5e-14, 0.5e-14, true},
+      {"level14Above", 14, 2e-14, 0.0, false},     {"level15UsesEps", 15, 0.5e-10, 0.0, true},
+      {"level15Above", 15, 2e-10, 0.0, false},     {"levelMinus1UsesEps", -1, 0.5e-10, 0.0, true},
       {"levelMinus1Above", -1, 2e-10, 0.0, false},
   };
   for (const PointTolCase& c : cases) {

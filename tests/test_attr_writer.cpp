@@ -24,9 +24,7 @@ struct AttrCase {
   Lines expected;
 };
 
-void PrintTo(const AttrCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const AttrCase& c, std::ostream* os) { *os << c.name; }
 
 class AttrRecords : public testing::TestWithParam<AttrCase> {};
 
@@ -254,9 +252,7 @@ const AttrCase kAttrCases[] = {
      {"h#メモ 1", "hn 1.5 -2 0 1E20", "hn 1.5 -2 0 1E20"}},
 };
 
-std::string CaseName(const testing::TestParamInfo<AttrCase>& param) {
-  return param.param.name;
-}
+std::string CaseName(const testing::TestParamInfo<AttrCase>& param) { return param.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, AttrRecords, testing::ValuesIn(kAttrCases), CaseName);
 

@@ -20,9 +20,7 @@ const fs::path kData = fs::path(TOMARIGI_TEST_DATA);
 const fs::path kCli = fs::path(TOMARIGI_CLI_EXE);
 const fs::path kXmlLint = "/usr/bin/xmllint";
 
-CommandResult Cli(const std::vector<std::string>& args) {
-  return RunCommand(kCli, args);
-}
+CommandResult Cli(const std::vector<std::string>& args) { return RunCommand(kCli, args); }
 
 // The host-facing command's answer for input, started with args.
 std::string HostAnswer(const fs::path& input, const std::vector<std::string>& args) {

@@ -185,10 +185,11 @@ TEST(TextLineReader, Utf8TextAndInvalidBytes) {
   // "日本 ｱ" and a character outside the BMP, then invalid and truncated sequences.
   const std::string bytes =
       "\xEF\xBB\xBF\xE6\x97\xA5\xE6\x9C\xAC \xEF\xBD\xB1\xF0\x9F\x98\x80\r\n"
-      "a\xFF" "b\n"
+      "a\xFF"
+      "b\n"
       "c\xE3\x81";
-  const std::vector<std::u16string> expected = {
-      u"\u65E5\u672C \uFF71\U0001F600", u"a\uFFFDb", u"c\uFFFD"};
+  const std::vector<std::u16string> expected = {u"\u65E5\u672C \uFF71\U0001F600", u"a\uFFFDb",
+                                                u"c\uFFFD"};
   EXPECT_EQ(AllLines(bytes), expected);
 }
 
@@ -210,8 +211,7 @@ TEST(TextLineReader, Utf16KeepsPairsAndMarksOddByte) {
 // full-width reverse solidus.
 constexpr const char* kCp932Bytes =
     "\x93\xFA\x96\x7B\x8C\xEA\xB1\x5C\x7E\x87\x40\xFA\x40\xFB\xFC\x81\x5F";
-const std::u16string kCp932Text =
-    u"\u65E5\u672C\u8A9E\uFF71\\~\u2460\u2170\u9AD9\uFF3C";
+const std::u16string kCp932Text = u"\u65E5\u672C\u8A9E\uFF71\\~\u2460\u2170\u9AD9\uFF3C";
 
 TEST(AnsiCodePage, Cp932DecodesAndRoundTrips) {
   std::u16string text;
@@ -362,7 +362,9 @@ TEST(TextFiles, WriteUtf8WithMarkAndReadBack) {
   test::ScratchDir dir;
   const std::u16string path = U((dir.Path() / "pos.dat").string());
   ASSERT_TRUE(WriteTextLines(path, {u"120", u"-8"}, true));
-  EXPECT_EQ(test::ReadBytes(dir.Path() / "pos.dat"), "\xEF\xBB\xBF" "120\r\n-8\r\n");
+  EXPECT_EQ(test::ReadBytes(dir.Path() / "pos.dat"),
+            "\xEF\xBB\xBF"
+            "120\r\n-8\r\n");
   std::vector<std::u16string> lines = {u"stale"};
   ASSERT_TRUE(ReadTextLines(path, lines));
   EXPECT_EQ(lines, (std::vector<std::u16string>{u"120", u"-8"}));

@@ -210,8 +210,7 @@ std::vector<Carried> CarriedEntities(const TJGdata& jg) {
         c.reals = {r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri};
         break;
       }
-      default:
-        continue;  // deleted entities and block inserts are not written
+      default: continue;  // deleted entities and block inserts are not written
     }
     out.push_back(std::move(c));
   }

@@ -359,8 +359,7 @@ const HugeCase kHugeCases[] = {
     {"PickedLine", "hp1 0.5 1e160\r\nlc5\r\nlt3\r\n0 1e160 1 1e160\r\n",
      "hd\r\nlg0\r\nly0\r\nlc2\r\nlt3\r\n0 1E160 1 1E160\r\n"},
     // Crossed at the origin; the foot at 5e159 lies after the node.
-    {"CrossedLine",
-     "hp1 5e159 1\r\nlc5\r\nlt3\r\n-1e160 0 1e160 0\r\nlc3\r\n0 -1e160 0 1e160\r\n",
+    {"CrossedLine", "hp1 5e159 1\r\nlc5\r\nlt3\r\n-1e160 0 1e160 0\r\nlc3\r\n0 -1e160 0 1e160\r\n",
      "hd\r\nlg0\r\nly0\r\nlc3\r\nlt3\r\n0 -1E160 0 1E160\r\nlc5\r\n-1E160 0 0 0\r\nlc2\r\n"
      "0 0 1E160 0\r\n"},
     // An extent wider than the largest double: the foot (0, 0) lies on both lines and on their

@@ -28,9 +28,7 @@ constexpr char kDefaultPosition[] =
 
 // The Windows build stands in for the command under Wine (scripts/test-windows), where pipes,
 // devices and permission bits are those of the POSIX system beneath and not Windows' own.
-bool UnderWine() {
-  return std::getenv("TOMARIGI_WINDOWS_EXE") != nullptr;
-}
+bool UnderWine() { return std::getenv("TOMARIGI_WINDOWS_EXE") != nullptr; }
 
 std::set<std::string> FolderEntries(const fs::path& folder) {
   std::set<std::string> names;
@@ -65,9 +63,7 @@ const UnreadableCase kUnreadableCases[] = {
      false, true, true},
 };
 
-void PrintTo(const UnreadableCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
 
 class UnreadableExchange : public testing::TestWithParam<UnreadableCase> {};
 

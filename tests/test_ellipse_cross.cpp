@@ -88,6 +88,7 @@ struct LineEllipseCase {
 };
 
 TEST(LineEllipseCross, Table) {
+  // clang-format off
   const std::vector<LineEllipseCase> cases = {
       {"axisLine", -5, 0, 5, 0, {0, 0, 2, 0.5, 0}, 2, 2.0, 0.0, -2.0, 0.0, 0.0},
       {"tiltedQuarterTurn", -5, 0, 5, 0, {0, 0, 2, 0.5, kPi / 2.0}, 2, 1.0, 0.0, -1.0, 0.0, 1e-12},
@@ -100,11 +101,12 @@ TEST(LineEllipseCross, Table) {
       // A flat ellipse has no area to map onto a circle: no point, like a zero radius.
       {"flatKeepsLinePoints", -5, 0, 5, 0, {0, 0, 2, 0.0, 0}, 0, -5.0, 0.0, 5.0, 0.0, 0.0},
   };
+  // clang-format on
   for (const LineEllipseCase& c : cases) {
     SCOPED_TRACE(c.name);
     double x1 = kUntouched, y1 = kUntouched, x2 = kUntouched, y2 = kUntouched;
-    EXPECT_EQ(LineEllipseCross(c.xa, c.ya, c.xb, c.yb, c.e.cx, c.e.cy, c.e.r, c.e.he, c.e.tilt,
-                               x1, y1, x2, y2),
+    EXPECT_EQ(LineEllipseCross(c.xa, c.ya, c.xb, c.yb, c.e.cx, c.e.cy, c.e.r, c.e.he, c.e.tilt, x1,
+                               y1, x2, y2),
               c.count);
     EXPECT_NEAR(x1, c.x1, c.tol);
     EXPECT_NEAR(y1, c.y1, c.tol);
@@ -125,10 +127,10 @@ TEST(LineEllipseCross, RandomLinesLieOnBothAndReverse) {
     const Ellipse e{coord(rng), coord(rng), radius(rng), flatness(rng), tilt(rng)};
     double f[4];
     double b[4];
-    const int n = LineEllipseCross(xa, ya, xb, yb, e.cx, e.cy, e.r, e.he, e.tilt, f[0], f[1],
-                                   f[2], f[3]);
-    const int m = LineEllipseCross(xb, yb, xa, ya, e.cx, e.cy, e.r, e.he, e.tilt, b[0], b[1],
-                                   b[2], b[3]);
+    const int n =
+        LineEllipseCross(xa, ya, xb, yb, e.cx, e.cy, e.r, e.he, e.tilt, f[0], f[1], f[2], f[3]);
+    const int m =
+        LineEllipseCross(xb, yb, xa, ya, e.cx, e.cy, e.r, e.he, e.tilt, b[0], b[1], b[2], b[3]);
     EXPECT_EQ(n, m);
     if (n != 2 || m != 2) continue;
     ++crossings;
@@ -205,6 +207,7 @@ struct PairCase {
 
 TEST(EllipseEllipseCross, Table) {
   const double s = 0.894427191;
+  // clang-format off
   const std::vector<PairCase> cases = {
       {"unitCircles", {0, 0, 1, 1, 0}, {1, 0, 1, 1, 0}, 2,
        {{0.5, 0.8660254}, {0.5, -0.8660254}}, 1e-7},
@@ -234,6 +237,7 @@ TEST(EllipseEllipseCross, Table) {
       {"nestedFoundBySearch", {0, 0, 3, 0.5, 0}, {0.5, 0, 1, 0.5, 0}, 0, {}, 0.0},
       {"circleInsideEllipse", {0.1, 0, 1, 1, 0}, {0, 0, 3, 0.8, 0.2}, 0, {}, 0.0},
   };
+  // clang-format on
   for (const PairCase& c : cases) {
     SCOPED_TRACE(c.name);
     const Crossing got = Cross(c.a, c.b);
@@ -259,22 +263,18 @@ TEST(EllipseEllipseCross, AtMostFourPoints) {
   EXPECT_LE(got.count, 4);
   for (int i = 0; i < got.count; ++i) {
     for (int j = 0; j < i; ++j) {
-      EXPECT_FALSE(SamePointTol(kDuplicateLevel, got.points[i].x, got.points[i].y,
-                                got.points[j].x, got.points[j].y));
+      EXPECT_FALSE(SamePointTol(kDuplicateLevel, got.points[i].x, got.points[i].y, got.points[j].x,
+                                got.points[j].y));
     }
   }
 }
 
 TEST(EllipseEllipseCross, DegenerateInputsEnd) {
   const std::vector<std::pair<Ellipse, Ellipse>> pairs = {
-      {{0, 0, 0, 1, 0}, {0.5, 0, 1, 1, 0}},
-      {{0, 0, -2, 1, 0}, {0.5, 0, 1, 1, 0}},
-      {{0, 0, 2, 0, 0}, {0.5, 0, 1, 1, 0}},
-      {{0, 0, 2, -0.5, 0}, {0.5, 0, 1, 1, 0}},
-      {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
-      {{0, 0, 1, 1, 0}, {0, 0, 1, 1, 1e-7}},
-      {{0, 0, 1, 1, 0}, {1e-7, 0, 1, 1, 0}},
-      {{0, 0, 2, 0.5, 0.3}, {1e-7, 0, 2, 0.5, 0.3}},
+      {{0, 0, 0, 1, 0}, {0.5, 0, 1, 1, 0}},  {{0, 0, -2, 1, 0}, {0.5, 0, 1, 1, 0}},
+      {{0, 0, 2, 0, 0}, {0.5, 0, 1, 1, 0}},  {{0, 0, 2, -0.5, 0}, {0.5, 0, 1, 1, 0}},
+      {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},    {{0, 0, 1, 1, 0}, {0, 0, 1, 1, 1e-7}},
+      {{0, 0, 1, 1, 0}, {1e-7, 0, 1, 1, 0}}, {{0, 0, 2, 0.5, 0.3}, {1e-7, 0, 2, 0.5, 0.3}},
   };
   for (const auto& [a, b] : pairs) {
     const Crossing got = Cross(a, b);
@@ -292,8 +292,8 @@ TEST(EllipseEllipseCross, DegenerateInputsEnd) {
 
 TEST(LineEllipseCross, FlatnessThatIsNotANumberCrossesNothing) {
   double x1 = kUntouched, y1 = kUntouched, x2 = kUntouched, y2 = kUntouched;
-  EXPECT_EQ(LineEllipseCross(-5, 0, 5, 0, 0, 0, 2, std::numeric_limits<double>::quiet_NaN(), 0,
-                             x1, y1, x2, y2),
+  EXPECT_EQ(LineEllipseCross(-5, 0, 5, 0, 0, 0, 2, std::numeric_limits<double>::quiet_NaN(), 0, x1,
+                             y1, x2, y2),
             0);
   EXPECT_EQ(x1, -5.0);
   EXPECT_EQ(y1, 0.0);

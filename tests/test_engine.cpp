@@ -607,9 +607,7 @@ class Run : public Engine {
  protected:
   Run() { ExeFolder = U(dir.Path().string() + "/"); }
   ~Run() override { ExeFolder.clear(); }
-  void Point(int k, double x, double y) {
-    jg().IPoints[k] = TJwwIndPoint{true, x, y, 0};
-  }
+  void Point(int k, double x, double y) { jg().IPoints[k] = TJwwIndPoint{true, x, y, 0}; }
   std::string Answer() {
     jg().S_Init();
     form.RunGaibuProc();
@@ -623,7 +621,7 @@ TEST_F(Run, WalkStopsAtTheFirstEmptySlot) {
   Line(0, 5, 10, 5);
   Line(0, 9, 10, 9);
   Point(1, 5, 0.5);
-  Point(3, 5, 9.5);  // after the gap: not looked at
+  Point(3, 5, 9.5);                                 // after the gap: not looked at
   jg().IPoints[0] = TJwwIndPoint{true, 5, 5.5, 0};  // slot 0 is never used
   const std::string answer = Answer();
   EXPECT_EQ(answer,

@@ -22,9 +22,7 @@ struct RecordCase {
   Lines expected;
 };
 
-void PrintTo(const RecordCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 class EntityRecords : public testing::TestWithParam<RecordCase> {};
 
@@ -251,9 +249,7 @@ const RecordCase kRecordCases[] = {
      {"0 0 1 0", "0 0 1 0", "5 5 6 6"}},
 };
 
-std::string CaseName(const testing::TestParamInfo<RecordCase>& param) {
-  return param.param.name;
-}
+std::string CaseName(const testing::TestParamInfo<RecordCase>& param) { return param.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, EntityRecords, testing::ValuesIn(kRecordCases), CaseName);
 

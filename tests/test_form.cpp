@@ -27,9 +27,7 @@ void SetArgs(const std::vector<std::u16string>& args) {
   platform::SetArguments(static_cast<int>(argv.size()), argv.data());
 }
 
-std::u16string Text(const fs::path& path) {
-  return U(path.string());
-}
+std::u16string Text(const fs::path& path) { return U(path.string()); }
 
 // ---- Headless window -----------------------------------------------------------------------
 
@@ -80,9 +78,7 @@ TEST(HeadlessWindow, PositionAndStateArePlainValues) {
 // ---- FormShow --------------------------------------------------------------------------------
 // The close handler is not wired here, so the show steps can be looked at before any run.
 
-fs::path RealExecutable() {
-  return fs::read_symlink("/proc/self/exe");
-}
+fs::path RealExecutable() { return fs::read_symlink("/proc/self/exe"); }
 
 TEST(FormShow, PreparesRunAndClosesWindow) {
   SetArgs({u"prog"});
@@ -339,7 +335,8 @@ TEST(FormClose, UnreadableInputGivesNoAnswerButKeepsPosition) {
       fs::create_directory(exchange);
     } else {
       std::string bytes = "hp1 0 0\r\n";
-      for (int i = 0; i < 50000; ++i) bytes += std::to_string(i) + " 0 " + std::to_string(i) + " 1\r\n";
+      for (int i = 0; i < 50000; ++i)
+        bytes += std::to_string(i) + " 0 " + std::to_string(i) + " 1\r\n";
       WriteBytes(exchange, bytes);
       platform::InjectReadFault(bytes.size() / 2);
     }

@@ -73,14 +73,10 @@ struct OnSegmentCase {
 
 TEST(PointOnSegment, Table) {
   const std::vector<OnSegmentCase> cases = {
-      {"offLine", 1.0, 1e-9, 0},
-      {"offLineWithinTolerance", 1.0, 0.5e-10, 3},
-      {"between", 1.0, 0.0, 3},
-      {"atStart", 0.0, 0.0, 1},
-      {"atEnd", 2.0, 0.0, 2},
-      {"nearEnd", 2.0 - 0.5e-10, 0.0, 2},
-      {"beyondEnd", 2.1, 0.0, 0},
-      {"beforeStart", -0.1, 0.0, 0},
+      {"offLine", 1.0, 1e-9, 0},  {"offLineWithinTolerance", 1.0, 0.5e-10, 3},
+      {"between", 1.0, 0.0, 3},   {"atStart", 0.0, 0.0, 1},
+      {"atEnd", 2.0, 0.0, 2},     {"nearEnd", 2.0 - 0.5e-10, 0.0, 2},
+      {"beyondEnd", 2.1, 0.0, 0}, {"beforeStart", -0.1, 0.0, 0},
   };
   for (const OnSegmentCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,9 +169,9 @@ TEST(LineCircleCross, Table) {
   for (const LineCircleCase& c : cases) {
     SCOPED_TRACE(c.name);
     Pair out;
-    EXPECT_EQ(LineCircleCross(c.xa, c.ya, c.xb, c.yb, c.cx, c.cy, c.r, out.x1, out.y1, out.x2,
-                              out.y2),
-              c.count);
+    EXPECT_EQ(
+        LineCircleCross(c.xa, c.ya, c.xb, c.yb, c.cx, c.cy, c.r, out.x1, out.y1, out.x2, out.y2),
+        c.count);
     EXPECT_EQ(out.x1, c.expected.x1);
     EXPECT_EQ(out.y1, c.expected.y1);
     EXPECT_EQ(out.x2, c.expected.x2);
@@ -185,8 +181,7 @@ TEST(LineCircleCross, Table) {
 
 TEST(LineCircleCross, ReversedLineSwapsThePoints) {
   Pair out;
-  EXPECT_EQ(LineCircleCross(5.0, 0.0, -5.0, 0.0, 0.0, 0.0, 1.0, out.x1, out.y1, out.x2, out.y2),
-            2);
+  EXPECT_EQ(LineCircleCross(5.0, 0.0, -5.0, 0.0, 0.0, 0.0, 1.0, out.x1, out.y1, out.x2, out.y2), 2);
   EXPECT_NEAR(out.x1, -1.0, 1e-15);
   EXPECT_NEAR(out.y1, 0.0, 1e-15);
   EXPECT_NEAR(out.x2, 1.0, 1e-15);
@@ -210,8 +205,8 @@ TEST(LineCircleCross, DiscriminantGrid) {
   for (const DiscriminantCase& c : cases) {
     SCOPED_TRACE(c.name);
     Pair out;
-    EXPECT_EQ(LineCircleCross(-5.0, 1.0, 5.0, 1.0, 0.0, 0.0, std::sqrt(c.rSquared), out.x1,
-                              out.y1, out.x2, out.y2),
+    EXPECT_EQ(LineCircleCross(-5.0, 1.0, 5.0, 1.0, 0.0, 0.0, std::sqrt(c.rSquared), out.x1, out.y1,
+                              out.x2, out.y2),
               c.count);
     if (c.count == 1) {
       EXPECT_EQ(out.x1, 0.0);
@@ -277,9 +272,9 @@ TEST(SegmentCircleCross, Table) {
   for (const SegmentCircleCase& c : cases) {
     SCOPED_TRACE(c.name);
     Pair out;
-    EXPECT_EQ(SegmentCircleCross(c.xa, c.ya, c.xb, c.yb, c.cx, c.cy, c.r, out.x1, out.y1,
-                                 out.x2, out.y2),
-              c.count);
+    EXPECT_EQ(
+        SegmentCircleCross(c.xa, c.ya, c.xb, c.yb, c.cx, c.cy, c.r, out.x1, out.y1, out.x2, out.y2),
+        c.count);
     EXPECT_NEAR(out.x1, c.expected.x1, 1e-15);
     EXPECT_NEAR(out.y1, c.expected.y1, 1e-15);
     EXPECT_NEAR(out.x2, c.expected.x2, 1e-15);
@@ -332,16 +327,14 @@ TEST(CircleCircleCross, Table) {
       {"concentricUntouched", 0, 0, 1, 0, 0, 2, 0, {}},
       {"nearlyConcentricUntouched", 0.5e-8, -0.5e-8, 1, 0, 0, 1, 0, {}},
       // B to A points down: point 1 is on the left of that direction, which is +x.
-      {"verticalCentres", 0, 0, 1, 0, 1, 1, 2,
-       {0.8660254037844386, 0.5, -0.8660254037844386, 0.5}},
+      {"verticalCentres", 0, 0, 1, 0, 1, 1, 2, {0.8660254037844386, 0.5, -0.8660254037844386, 0.5}},
   };
   // Directions below the +x axis are folded with the short full turn, a few 1e-15 off.
   constexpr double kTol = 1e-14;
   for (const CircleCircleCase& c : cases) {
     SCOPED_TRACE(c.name);
     Pair out;
-    EXPECT_EQ(CircleCircleCross(c.ax, c.ay, c.ar, c.bx, c.by, c.br, out.x1, out.y1, out.x2,
-                                out.y2),
+    EXPECT_EQ(CircleCircleCross(c.ax, c.ay, c.ar, c.bx, c.by, c.br, out.x1, out.y1, out.x2, out.y2),
               c.count);
     EXPECT_NEAR(out.x1, c.expected.x1, kTol);
     EXPECT_NEAR(out.y1, c.expected.y1, kTol);
@@ -421,8 +414,8 @@ TEST(ArcArcCross, Table) {
   for (const ArcArcCase& c : cases) {
     SCOPED_TRACE(c.name);
     Pair out;
-    EXPECT_EQ(ArcArcCross(1.0, 0.0, 1.0, c.asa, c.asw, 0.0, 0.0, 1.0, c.bsa, c.bsw, out.x1,
-                          out.y1, out.x2, out.y2),
+    EXPECT_EQ(ArcArcCross(1.0, 0.0, 1.0, c.asa, c.asw, 0.0, 0.0, 1.0, c.bsa, c.bsw, out.x1, out.y1,
+                          out.x2, out.y2),
               c.count);
     EXPECT_NEAR(out.x1, c.expected.x1, 1e-15);
     EXPECT_NEAR(out.y1, c.expected.y1, 1e-15);
@@ -433,9 +426,8 @@ TEST(ArcArcCross, Table) {
 
 TEST(ArcArcCross, NoCircleCrossingZeroesOutputs) {
   Pair out;
-  EXPECT_EQ(ArcArcCross(0, 0, 1, 0, kFullTurn, 0, 0, 2, 0, kFullTurn, out.x1, out.y1, out.x2,
-                        out.y2),
-            0);
+  EXPECT_EQ(
+      ArcArcCross(0, 0, 1, 0, kFullTurn, 0, 0, 2, 0, kFullTurn, out.x1, out.y1, out.x2, out.y2), 0);
   EXPECT_EQ(out.x1, 0.0);
   EXPECT_EQ(out.y1, 0.0);
   EXPECT_EQ(out.x2, 0.0);

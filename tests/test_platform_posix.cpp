@@ -222,9 +222,9 @@ TEST(FileReplacer, RemovesOnlyTemporaryFilesNoOneHolds) {
 TEST(FileReplacer, PlantedOldNamesDoNotStopTheSave) {
   test::ScratchDir dir;
   for (int k = 0; k < 300; ++k) {
-    test::WriteBytes(dir.Path() / (".tomarigi-" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(k) + ".tmp"),
-                     "planted");
+    test::WriteBytes(
+        dir.Path() / (".tomarigi-" + std::to_string(::getpid()) + "-" + std::to_string(k) + ".tmp"),
+        "planted");
   }
   FileReplacer file(PathOf(dir.Path() / "JWC_TEMP.TXT"));
   ASSERT_TRUE(file.Write("hd\r\n"));
@@ -372,8 +372,8 @@ TEST(FileQueries, IsExistingFile) {
   fs::create_symlink(dir.Path() / "folder", dir.Path() / "to-folder");
   fs::create_symlink(dir.Path() / "gone", dir.Path() / "dangling");
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"f.txt", true},     {"folder", false},     {"missing", false},
-      {"to-file", true},   {"to-folder", false},  {"dangling", false},
+      {"f.txt", true},   {"folder", false},    {"missing", false},
+      {"to-file", true}, {"to-folder", false}, {"dangling", false},
   };
   for (const auto& [name, expected] : cases) {
     EXPECT_EQ(IsExistingFile(PathOf(dir.Path() / name)), expected) << name;
@@ -400,7 +400,9 @@ TEST(FileQueries, ReadWholeFile) {
   for (int i = 0; i < 300000; ++i) big.push_back(static_cast<char>(i * 7 % 256));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"empty", ""},
-      {"bytes", std::string("\xEF\xBB\xBF" "a\0\x1A\r\n", 8)},
+      {"bytes", std::string("\xEF\xBB\xBF"
+                            "a\0\x1A\r\n",
+                            8)},
       {"big", big},
   };
   for (const auto& [name, bytes] : cases) {

@@ -34,11 +34,11 @@ std::string Describe(const TJGdata& jg) {
       << ' ' << jg.w_Attr << ' ' << jg.w_CrvNo << jg.w_CrvFl << jg.w_DimFl << ' ' << jg.w_PtCol
       << ' ' << jg.w_SlCol << ' ' << jg.Jikukaku << ' ' << test::Utf8(jg.ZumenFile) << ' '
       << jg.ZumenXsize << ' ' << jg.ZumenYsize << ' ' << jg.Zusun << ' ' << jg.AreaX1 << ' '
-      << jg.AreaY1 << ' ' << jg.AreaX2 << ' ' << jg.AreaY2 << ' ' << jg.CurLGrp << ' '
-      << jg.CurLay << ' ' << jg.CurCol << ' ' << jg.CurLtp << ' ' << jg.CurWid << ' '
-      << jg.CurMjs << ' ' << jg.CurMjsW << ' ' << jg.CurMjsH << ' ' << jg.CurMjsD << ' '
-      << jg.CurMjsC << ' ' << test::Utf8(jg.CurFont) << ' ' << jg.IPointN << ' ' << jg.WidF
-      << ' ' << jg.EntN << ' ' << jg.EntSunLine.x1 << ' ' << jg.EntSunLine.x2;
+      << jg.AreaY1 << ' ' << jg.AreaX2 << ' ' << jg.AreaY2 << ' ' << jg.CurLGrp << ' ' << jg.CurLay
+      << ' ' << jg.CurCol << ' ' << jg.CurLtp << ' ' << jg.CurWid << ' ' << jg.CurMjs << ' '
+      << jg.CurMjsW << ' ' << jg.CurMjsH << ' ' << jg.CurMjsD << ' ' << jg.CurMjsC << ' '
+      << test::Utf8(jg.CurFont) << ' ' << jg.IPointN << ' ' << jg.WidF << ' ' << jg.EntN << ' '
+      << jg.EntSunLine.x1 << ' ' << jg.EntSunLine.x2;
   for (double s : jg.LGrpScale) out << ' ' << s;
   for (const TJwwMojisyu& m : jg.Mojisyu) out << ' ' << m.MjsW << m.MjsH << m.MjsD << m.MjsC;
   for (int32_t v : jg.RGB) out << ' ' << v;
@@ -53,12 +53,14 @@ std::string Describe(const TJGdata& jg) {
 // ---- Lines that change nothing ---------------------------------------------------------------
 
 TEST(Reader, IgnoredLinesChangeNothing) {
+  // clang-format off
   const std::vector<std::string> lines = {
       "", "   ", "\t \t", "\"", "\" ", "hk", "hs 1 2", "hzs 1", "hcw 1 2 3 4 5 6 7 8 9",
       "hn 1 2", "hrgb 1 2 3 4 5 6 7", "hp5 1", "hp0 1 2", "hp100 1 2", "hp 1 2", "hpx 1 2",
       "ci 0 0 5 0 90", "ci 0 0 5 0 90 1", "ci 0 0", "ch 1 2 3 4", "pt 1", "pt 1 2 3 4",
       "BL 1 2", "sl 1 2 3 4 5 6 7", "sl 1 2 3 4 5", "sc 1 2 3 4 5 6 7", "unknown",
       "1 2 3", "1 2 3 4 5", "Z1", "bl 1 2 3 4 5", "z6", "PL"};
+  // clang-format on
   const std::string fresh = Describe(TJGdata());
   for (const std::string& line : lines) {
     TJGdata jg;
@@ -85,10 +87,9 @@ TEST_P(Records, LeaveExpectedState) {
   GetParam().check(jg);
 }
 
-std::string Hcw(const char* code) {
-  return std::string(code) + " 1 2 3 4 5 6 7 8 9 10";
-}
+std::string Hcw(const char* code) { return std::string(code) + " 1 2 3 4 5 6 7 8 9 10"; }
 
+// clang-format off
 const RecordCase kRecordCases[] = {
     {"FileNameKeepsBlanksAndEquals", {"file=C:\\a b\\c=d"},
      [](const TJGdata& jg) { EXPECT_EQ(jg.ZumenFile, U("C:\\a b\\c=d")); }},
@@ -521,6 +522,7 @@ const RecordCase kRecordCases[] = {
        EXPECT_EQ(jg.EntLine[0].x2, 1e308);
      }},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Reader, Records, testing::ValuesIn(kRecordCases), CaseName());
 
@@ -529,8 +531,8 @@ INSTANTIATE_TEST_SUITE_P(Reader, Records, testing::ValuesIn(kRecordCases), CaseN
 struct SolidCase {
   const char* name;
   const char* line;
-  int32_t kind;                  // the solid's kind code
-  std::vector<double> corners;   // x1, y1, x2, y2 ...
+  int32_t kind;                 // the solid's kind code
+  std::vector<double> corners;  // x1, y1, x2, y2 ...
 };
 
 void PrintTo(const SolidCase& c, std::ostream* os) { *os << c.name; }
@@ -573,6 +575,7 @@ TEST_P(Solids, ReduceCoincidingCorners) {
   EXPECT_EQ(jg.w_Attr, 0);
 }
 
+// clang-format off
 const SolidCase kSolidCases[] = {
     {"TwoPoints", "sl 0 0 5 5", kKindSolid2, {0, 0, 5, 5}},
     {"ThreeFirstTwoEqual", "sl 0 0 0 0 5 5", kKindSolid2, {0, 0, 5, 5}},
@@ -591,13 +594,14 @@ const SolidCase kSolidCases[] = {
     {"FourBeyondTolerance", "sl 0 0 2e-12 0 5 5 9 9", kKindSolid4, {0, 0, 2e-12, 0, 5, 5, 9, 9}},
     {"FourExtraWordsIgnored", "sl 0 0 1 0 1 1 0 1 8 8", kKindSolid4, {0, 0, 1, 0, 1, 1, 0, 1}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Reader, Solids, testing::ValuesIn(kSolidCases), CaseName());
 
 TEST(Reader, RoundSolids) {
   TJGdata jg;
-  Feed(jg, {"lc10 65280", "sc 1 2 3 4 5 6 7 100", "se 1 2 3 4 5 6 7 -1",
-            "so 1 2 3 4 5 6 7 2.5", "sg 1 2 3 4 5 6 7 1.5", "sc 1 2 3 4 5 6 7"});
+  Feed(jg, {"lc10 65280", "sc 1 2 3 4 5 6 7 100", "se 1 2 3 4 5 6 7 -1", "so 1 2 3 4 5 6 7 2.5",
+            "sg 1 2 3 4 5 6 7 1.5", "sc 1 2 3 4 5 6 7"});
   ASSERT_EQ(jg.EntN, 4);
   EXPECT_EQ(jg.EntNo[0].yn, kKindSolidC);
   EXPECT_EQ(jg.EntNo[1].yn, kKindSolidE);
@@ -770,7 +774,10 @@ TEST_P(Unread, ReadsNothing) {
     case UnreadCase::kMissing: break;
     case UnreadCase::kEmptyName: name.clear(); break;
     case UnreadCase::kFolder: std::filesystem::create_directory(path); break;
-    case UnreadCase::kFaultAtStart: test::WriteBytes(path, bytes); platform::InjectReadFault(0); break;
+    case UnreadCase::kFaultAtStart:
+      test::WriteBytes(path, bytes);
+      platform::InjectReadFault(0);
+      break;
     case UnreadCase::kFaultPartWay:
       test::WriteBytes(path, "\xEF\xBB\xBF" + bytes);
       platform::InjectReadFault(bytes.size() / 2);
@@ -854,8 +861,8 @@ std::string DescribeLines(const TJGdata& jg) {
   for (int32_t i = 0; i < jg.EntLineN; ++i) line(jg.EntLine[static_cast<std::size_t>(i)]);
   line(jg.EntSunLine);
   for (int32_t i = 0; i < jg.EntN; ++i) {
-    out << jg.EntNo[static_cast<std::size_t>(i)].yn << ':' << jg.EntNo[static_cast<std::size_t>(i)].no
-        << ' ';
+    out << jg.EntNo[static_cast<std::size_t>(i)].yn << ':'
+        << jg.EntNo[static_cast<std::size_t>(i)].no << ' ';
   }
   return out.str();
 }
@@ -865,8 +872,8 @@ std::string DescribeEntities(const TJGdata& jg) {
   std::ostringstream out;
   out.precision(17);
   const auto att = [&out](const TJwwEntAttr& a) {
-    out << a.IPNo << ',' << a.LGrp << ',' << a.Lay << ',' << a.Col << ',' << a.Ltp << ','
-        << a.Wid << ',' << a.Attr << ' ';
+    out << a.IPNo << ',' << a.LGrp << ',' << a.Lay << ',' << a.Col << ',' << a.Ltp << ',' << a.Wid
+        << ',' << a.Attr << ' ';
   };
   const auto reals = [&out](std::initializer_list<double> values) {
     for (double v : values) out << v << ' ';
@@ -934,6 +941,7 @@ std::string DescribeEntities(const TJGdata& jg) {
 // record without the general tokenizer and number reader); the store must come out as from the
 // general way, line by line.
 TEST(Reader, FileReadsLikeLineByLine) {
+  // clang-format off
   const std::vector<std::string> lines = {
       "lc3", "1 2 3 4", "-1.5 .25 3e2 +4", "  1\t2  3 4", "1 2 3 4 ", "1 2 3 4 5", "1 2 3",
       "a 2 3 4", "x 2 3 4", "- - - -", "1 2 3 \"4", "1=2 3 4 5", "9 8 7 6\t", "z1", "hhp3ln",
@@ -950,6 +958,7 @@ TEST(Reader, FileReadsLikeLineByLine) {
       "cn0 2.5 3 0.5 4", "cc5", "ch 1 2 3 0 \"A B  C ", "cv 1.5 2.5 0 1 \"x", "cs 0 0 1 0 \"",
       "c2 1 2 3 4 5", "msg", "0 0 30 40", "cs 15 20 1 0 \" ", "BL 1 2 name", "hn 0 0 841 594",
       "hk 12.5", "lw3", "lt2", "lg1 2", "ly3 1", "z5"};
+  // clang-format on
   TJGdata byLine;
   Feed(byLine, lines);
   test::ScratchDir dir;

@@ -98,9 +98,11 @@ TEST(Store, LtypeItems) {
 }
 
 TEST(Store, ColorDisp) {
+  // clang-format off
   for (auto [in, expected] : {MapCase{2, 0}, {101, 0}, {108, 0}, {50, 0}, {102, 255},
                               {1, 12632064}, {0, 0}, {-1, 0}, {117, 0}, {116, 8421504},
                               {9, 255 + 128 * 256 + 255 * 65536}}) {
+    // clang-format on
     EXPECT_EQ(TJGdata::GetColorDisp(in), expected) << in;
   }
 }

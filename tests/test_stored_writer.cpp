@@ -128,9 +128,7 @@ struct StoreCase {
   Lines expected;
 };
 
-void PrintTo(const StoreCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
 
 class WriteAllStore : public testing::TestWithParam<StoreCase> {};
 
@@ -259,9 +257,7 @@ struct BitsCase {
   std::function<void(TJGdata&, const TJwwEntAttr&, bool drawable)> add;
 };
 
-void PrintTo(const BitsCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const BitsCase& c, std::ostream* os) { *os << c.name; }
 
 class BitsWithGeometry : public testing::TestWithParam<BitsCase> {};
 
@@ -315,9 +311,7 @@ const BitsCase kBitsCases[] = {
      [](TJGdata& jg, const TJwwEntAttr& a, bool d) { AddRing(jg, kKindSolidG, a, d ? 1 : 0); }},
 };
 
-std::string BitsCaseName(const testing::TestParamInfo<BitsCase>& param) {
-  return param.param.name;
-}
+std::string BitsCaseName(const testing::TestParamInfo<BitsCase>& param) { return param.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BitsWithGeometry, testing::ValuesIn(kBitsCases), BitsCaseName);
 

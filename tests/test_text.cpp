@@ -77,8 +77,10 @@ TEST(TextToInt, AcceptsAndRejectsPerRules) {
       {"+", 0},
       {"   ", 0},
       {"1e3", 0},
-      {"\xEF\xBC\x91", 0},         // full-width digit one
-      {"\xE3\x80\x80" "5", 0},     // ideographic space is not skipped
+      {"\xEF\xBC\x91", 0},  // full-width digit one
+      {"\xE3\x80\x80"
+       "5",
+       0},  // ideographic space is not skipped
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TextToInt(U(c.input)), c.expected) << "input \"" << c.input << "\"";
@@ -117,7 +119,9 @@ TEST(TextToFloat, AcceptsAndRejectsPerRules) {
       {".e1", 0.0},
       {"12 ", 0.0},
       {"\t1", 0.0},
-      {"\xE3\x80\x80" "1", 0.0},
+      {"\xE3\x80\x80"
+       "1",
+       0.0},
       {"- 1", 0.0},
       {"1.2.3", 0.0},
       {"1e5.0", 0.0},
@@ -126,7 +130,7 @@ TEST(TextToFloat, AcceptsAndRejectsPerRules) {
       {"INF", 0.0},
       {"nan", 0.0},
       {"1.7976931348623157e308", std::numeric_limits<double>::max()},
-      {"1e400", 0.0},   // overflow is malformed
+      {"1e400", 0.0},  // overflow is malformed
       {"-1e400", 0.0},
       {"1e99999999999999999999", 0.0},
       {"4e-324", std::numeric_limits<double>::denorm_min()},
@@ -174,12 +178,15 @@ TEST(TextToFloat, PaddedReaderAgreesWithGeneral) {
       text.clear();
       if (rng() % 3 == 0) text += "-+"[rng() % 2];
       const uint64_t most = n % 4 == 0 ? 25 : 11;  // runs past eight, sixteen and 19 digits
-      for (int k = static_cast<int>(rng() % most); k > 0; --k) text += static_cast<char>('0' + rng() % 10);
+      for (int k = static_cast<int>(rng() % most); k > 0; --k)
+        text += static_cast<char>('0' + rng() % 10);
       if (rng() % 4 != 0) text += '.';
-      for (int k = static_cast<int>(rng() % most); k > 0; --k) text += static_cast<char>('0' + rng() % 10);
+      for (int k = static_cast<int>(rng() % most); k > 0; --k)
+        text += static_cast<char>('0' + rng() % 10);
     }
     std::string padded = text;
-    for (int k = 0; k < 8; ++k) padded += static_cast<char>(rng() % 3 == 0 ? ' ' : '0' + rng() % 10);
+    for (int k = 0; k < 8; ++k)
+      padded += static_cast<char>(rng() % 3 == 0 ? ' ' : '0' + rng() % 10);
     const double expected = TextToFloat(test::U(text));
     const double got = PaddedTextToFloat(std::string_view(padded).substr(0, text.size()));
     ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "\"" << text << "\"";
@@ -382,9 +389,12 @@ TEST(FloatToText, ReadsBackWithinFifteenDigits) {
 }
 
 TEST(IntToText, DecimalWithMinus) {
-  const std::vector<std::pair<int32_t, const char*>> cases = {
-      {0, "0"}, {7, "7"}, {-8, "-8"}, {120, "120"},
-      {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}};
+  const std::vector<std::pair<int32_t, const char*>> cases = {{0, "0"},
+                                                              {7, "7"},
+                                                              {-8, "-8"},
+                                                              {120, "120"},
+                                                              {2147483647, "2147483647"},
+                                                              {-2147483647 - 1, "-2147483648"}};
   for (const auto& [value, expected] : cases) {
     EXPECT_EQ(IntToText(value), U(expected));
     EXPECT_EQ(TextToInt(IntToText(value)), value);
@@ -434,7 +444,9 @@ TEST(TextHelpers, TextMid) {
 }
 
 TEST(TextHelpers, StripBlanks) {
-  EXPECT_EQ(StripBlanks(U(" a\xE3\x80\x80" "b\tc ")), u"abc");
+  EXPECT_EQ(StripBlanks(U(" a\xE3\x80\x80"
+                          "b\tc ")),
+            u"abc");
   EXPECT_EQ(StripBlanks(u""), u"");
   const std::u16string kept = {u'\x7F', u'!', 0x3001, 0xFF61};
   EXPECT_EQ(StripBlanks(kept), kept);
@@ -443,6 +455,7 @@ TEST(TextHelpers, StripBlanks) {
 }
 
 TEST(TextHelpers, IsHalfWidthChar) {
+  // clang-format off
   const std::vector<std::pair<std::u16string, bool>> cases = {
       {u"A", true},       {u"~", true},        {u" ", true},        {u"\x7F", false},
       {u"\x1F", false},   {u"\t", false},      {u"", false},        {u"\uFF71", true},
@@ -450,6 +463,7 @@ TEST(TextHelpers, IsHalfWidthChar) {
       {U("\xE3\x81\x82"), false},  // hiragana a
       {u"~a", false},     // compared as a whole text: "~a" sorts after "~"
       {u"}a", true},
+      // clang-format on
   };
   for (const auto& [ch, expected] : cases) {
     EXPECT_EQ(IsHalfWidthChar(ch), expected) << test::Utf8(ch);

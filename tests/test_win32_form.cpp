@@ -316,9 +316,16 @@ const CodePageCase kCp932Cases[] = {
     {"WaveDash", "\x81\x60", "～"},
     {"NecSpecial", "\x87\x40", "①"},
     {"LoneLeadByteAtEnd", "a\x82", "a\xEF\xBF\xBD"},
-    {"LeadByteBeforeControl", "\x82\x0D" "b", "\xEF\xBF\xBD\rb"},
+    {"LeadByteBeforeControl",
+     "\x82\x0D"
+     "b",
+     "\xEF\xBF\xBD\rb"},
     // The five single bytes outside the standard table, whatever the system's own table says.
-    {"Byte80", "\x80" "a", "\xC2\x80" "a"},
+    {"Byte80",
+     "\x80"
+     "a",
+     "\xC2\x80"
+     "a"},
     {"ByteA0", "\xA0", "\xEF\xA3\xB0"},
     {"ByteFD", "\xFD\xFE\xFF", "\xEF\xA3\xB1\xEF\xA3\xB2\xEF\xA3\xB3"},
     {"Byte80AsTrail", "\x81\x80", "\xC3\xB7"},
@@ -352,7 +359,10 @@ TEST(Win32CodePage, EncodesCp932WithoutBestFit) {
   Utf16ToAnsi(u"\u00A0\u0081\u009F\uF8EF\uF8F4", bytes);
   EXPECT_EQ(bytes, "?????");
   // One '?' for a character outside the BMP, and for an unpaired surrogate.
-  Utf16ToAnsi(u"a\U0001F600b\xD800" u"c", bytes);
+  Utf16ToAnsi(
+      u"a\U0001F600b\xD800"
+      u"c",
+      bytes);
   EXPECT_EQ(bytes, "a?b?c");
 }
 
@@ -576,13 +586,12 @@ TEST_P(Win32RunTest, LeavesThePositionFileAndEndsWithZero) {
   EXPECT_NE(ReadBytes(dir.Path() / "JWC_TEMP.TXT"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, Win32RunTest,
-    testing::Values(RunCase{"NoPositionFile", nullptr, "50\r\n50\r\n"},
-                    RunCase{"KeptPosition", "120\r\n-8\r\n", "120\r\n-8\r\n"},
-                    RunCase{"ThirdLineIgnored", "7\n9\nx\n", "7\r\n9\r\n"},
-                    RunCase{"NotANumber", "left\r\n30\r\n", "0\r\n30\r\n"}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, Win32RunTest,
+                         testing::Values(RunCase{"NoPositionFile", nullptr, "50\r\n50\r\n"},
+                                         RunCase{"KeptPosition", "120\r\n-8\r\n", "120\r\n-8\r\n"},
+                                         RunCase{"ThirdLineIgnored", "7\n9\nx\n", "7\r\n9\r\n"},
+                                         RunCase{"NotANumber", "left\r\n30\r\n", "0\r\n30\r\n"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 HWND FindFormOf(DWORD processId) {
   for (int attempt = 0; attempt < 200; ++attempt) {

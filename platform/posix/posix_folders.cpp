@@ -89,9 +89,7 @@ std::u16string TemporaryFolder() {
   return out;
 }
 
-bool WriteStandardOutput(std::string_view bytes) {
-  return WriteAllTo(STDOUT_FILENO, bytes);
-}
+bool WriteStandardOutput(std::string_view bytes) { return WriteAllTo(STDOUT_FILENO, bytes); }
 
 void WriteStandardError(std::u16string_view text) {
   std::string bytes;

@@ -12,8 +12,8 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>

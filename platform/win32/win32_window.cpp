@@ -14,8 +14,8 @@ constexpr int kClientHeight = 63;
 constexpr int kFontHeight = -13;
 constexpr wchar_t kFontName[] = L"Tahoma";
 
-constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
-                             WS_CLIPCHILDREN;
+constexpr DWORD kFormStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 // The form itself owns the task-bar entry; the panels take part in dialog navigation.
 constexpr DWORD kFormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 constexpr DWORD kPanelStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
@@ -29,6 +29,7 @@ struct ChildLayout {
   int left, top, width, height;
 };
 
+// clang-format off
 constexpr ChildLayout kPanel1 = {kPanel1Id, kPanelClassName, L"", kPanelStyle,
                                  WS_EX_CONTROLPARENT, 0, 0, 272, 22};
 constexpr ChildLayout kPanel2 = {kPanel2Id, kPanelClassName, L"", kPanelStyle,
@@ -43,6 +44,7 @@ constexpr ChildLayout kButton2 = {kButton2Id, L"BUTTON",
                                   L"\u30AD\u30E3\u30F3\u30BB\u30EB (&N)",
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 100, 4,
                                   130, 35};
+// clang-format on
 
 // One brush for the whole process, like the classes that use it.
 HBRUSH MoneyGreenBrush() {
@@ -74,8 +76,7 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_COMMAND:
       // The buttons sit on a panel; their clicks belong to the form.
       return SendMessageW(GetAncestor(hwnd, GA_ROOT), message, wParam, lParam);
-    default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
 
@@ -128,9 +129,9 @@ Win32FormWindow::Win32FormWindow(HINSTANCE instance) : instance_(instance) {
   if (!RegisterClasses(instance_, FormProc)) return;
   RECT frame{0, 0, kClientWidth, kClientHeight};
   AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-  hwnd_ = CreateWindowExW(kFormExStyle, kFormClassName, reinterpret_cast<const wchar_t*>(kFormCaption),
-                          kFormStyle, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                          nullptr, nullptr, instance_, this);
+  hwnd_ = CreateWindowExW(
+      kFormExStyle, kFormClassName, reinterpret_cast<const wchar_t*>(kFormCaption), kFormStyle, 0,
+      0, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance_, this);
   if (hwnd_ == nullptr) return;
   font_ = CreateFontW(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -154,10 +155,10 @@ Win32FormWindow::~Win32FormWindow() {
 
 void Win32FormWindow::CreateChildren() {
   const auto create = [this](const ChildLayout& layout, HWND parent) {
-    const HWND child = CreateWindowExW(
-        layout.exStyle, layout.className, layout.text, layout.style, layout.left, layout.top,
-        layout.width, layout.height, parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), instance_, nullptr);
+    const HWND child = CreateWindowExW(layout.exStyle, layout.className, layout.text, layout.style,
+                                       layout.left, layout.top, layout.width, layout.height, parent,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
+                                       instance_, nullptr);
     if (child != nullptr) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return child;
   };
@@ -242,8 +243,7 @@ void Win32FormWindow::Close() {
   DestroyWindow(hwnd_);
 }
 
-LRESULT CALLBACK Win32FormWindow::FormProc(HWND hwnd, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
+LRESULT CALLBACK Win32FormWindow::FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     auto* creator = static_cast<Win32FormWindow*>(create->lpCreateParams);
@@ -276,10 +276,8 @@ LRESULT Win32FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         }
       }
       break;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(font_);
-    case DM_GETDEFID:
-      return MAKELRESULT(kButton1Id, DC_HASDEFID);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
+    case DM_GETDEFID: return MAKELRESULT(kButton1Id, DC_HASDEFID);
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
@@ -288,8 +286,7 @@ LRESULT Win32FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       // The system menu, Alt+F4 and the task bar close the form like its own Close does.
       Close();
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
