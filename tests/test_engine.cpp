@@ -866,6 +866,11 @@ struct AgreementCase {
   double bigShare;
 };
 
+// Readable test names, and none from the padding bytes of the case.
+void PrintTo(const AgreementCase& c, std::ostream* os) {
+  *os << "seed " << c.seed << ", big share " << c.bigShare;
+}
+
 class IndexAgreement : public Run, public ::testing::WithParamInterface<AgreementCase> {
  protected:
   // The driver on the fixture's form against the plain passes, step by step through the form's
