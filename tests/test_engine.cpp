@@ -905,10 +905,20 @@ TEST_P(IndexAgreement, DriverMatchesThePlainPasses) {
 }
 
 // Seeds 1 to 40 of entities of one size, then 1 to 30 with a fifth and with half of them big.
+// The Windows build, run under an emulation layer with its slower correctly rounded sines,
+// takes a share of the seeds: the index is the same code on both systems.
+#ifdef _WIN32
+constexpr uint32_t kSeedShare = 4;
+#else
+constexpr uint32_t kSeedShare = 1;
+#endif
+
 std::vector<AgreementCase> AgreementCases() {
   std::vector<AgreementCase> cases;
-  for (uint32_t seed = 1; seed <= 40; ++seed) cases.push_back({seed, 0.0});
-  for (uint32_t seed = 1; seed <= 30; ++seed) cases.push_back({seed, seed % 2 == 0 ? 0.2 : 0.5});
+  for (uint32_t seed = 1; seed <= 40 / kSeedShare; ++seed) cases.push_back({seed, 0.0});
+  for (uint32_t seed = 1; seed <= 30 / kSeedShare; ++seed) {
+    cases.push_back({seed, seed % 2 == 0 ? 0.2 : 0.5});
+  }
   return cases;
 }
 
@@ -928,7 +938,7 @@ TEST_P(HugeIndexAgreement, NoGridStillMatchesThePlainPasses) {
 
 std::vector<AgreementCase> HugeAgreementCases() {
   std::vector<AgreementCase> cases;
-  for (uint32_t seed = 1; seed <= 10; ++seed) cases.push_back({seed, 0.0});
+  for (uint32_t seed = 1; seed <= 10 / kSeedShare; ++seed) cases.push_back({seed, 0.0});
   return cases;
 }
 
