@@ -75,8 +75,10 @@ bool EntityBox(const TJGdata& jg, const TJwwEntNo& entry, Box& box) {
         he = a.he;
       }
       if (!AllFinite({cx, cy, r, he})) return false;
+      // A flatness of exactly 0 crosses nothing, and the pick takes it as the thinnest
+      // ellipse, which lies within the radius like every flatness up to 1.
       const double flat = std::fabs(he);
-      if (flat < kMinBoxedFlatness || flat > kMaxBoxedFlatness) return false;
+      if (he != 0.0 && (flat < kMinBoxedFlatness || flat > kMaxBoxedFlatness)) return false;
       const double stretch = std::max(1.0, flat);
       const double reach = std::fabs(r) * stretch;
       const double scale = std::max(std::fabs(cx), std::fabs(cy)) + reach;
@@ -105,6 +107,39 @@ int32_t CellsAlong(double span, double cell) {
 
 bool Overlap(const Box& a, const Box& b) {
   return !(a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY);
+}
+
+// The band around a picked line within which anything that meets it lies: the line's own box
+// margin on either side. A long slanting line's box holds far more than its band.
+struct LineBand {
+  double x1 = 0.0, y1 = 0.0, dx = 0.0, dy = 0.0;
+  double reach = 0.0;  // the margin times the line's length, in the units of Side
+  bool active = false;
+
+  // The sign of this times the distance of (x, y) from the line, times the length.
+  double Side(double x, double y) const { return dx * (y - y1) - dy * (x - x1); }
+
+  // Whether b lies wholly on one side of the band. Rounding in Side is some units in the last
+  // place of the length times the coordinates, far below the relative part of the margin.
+  bool Clears(const Box& b) const {
+    if (!active) return false;
+    const double s1 = Side(b.minX, b.minY), s2 = Side(b.maxX, b.minY);
+    const double s3 = Side(b.minX, b.maxY), s4 = Side(b.maxX, b.maxY);
+    return std::min({s1, s2, s3, s4}) > reach || std::max({s1, s2, s3, s4}) < -reach;
+  }
+};
+
+LineBand BandOfLine(const TJwwEntLine& l) {
+  LineBand band;
+  const double scale =
+      std::max({std::fabs(l.x1), std::fabs(l.y1), std::fabs(l.x2), std::fabs(l.y2)});
+  band.x1 = l.x1;
+  band.y1 = l.y1;
+  band.dx = l.x2 - l.x1;
+  band.dy = l.y2 - l.y1;
+  band.reach = (kBoxMargin + kBoxRelMargin * scale) * std::hypot(band.dx, band.dy);
+  band.active = std::isfinite(band.reach);
+  return band;
 }
 
 }  // namespace
@@ -325,12 +360,16 @@ void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out, EscapeW
     if (escape.Stopped()) out.clear();
     return;
   }
+  const TJwwEntNo& pickedEntry = jg_.EntNo[static_cast<std::size_t>(pos)];
+  const LineBand band = pickedEntry.yn == kKindLine
+                            ? BandOfLine(jg_.EntLine[static_cast<std::size_t>(pickedEntry.no)])
+                            : LineBand{};
   auto consider = [&](int32_t i) {
     if (escape.Stop()) return;
     const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(i)];
     if (i == pos || !IsCurveKind(entry.yn)) return;
     Box b;
-    if (!EntityBox(jg_, entry, b) || Overlap(b, picked)) out.push_back(i);
+    if (!EntityBox(jg_, entry, b) || (Overlap(b, picked) && !band.Clears(b))) out.push_back(i);
   };
   for (std::size_t k = 0; k < aside_.size() && !escape.Stopped(); ++k) consider(aside_[k]);
   if (!levels_.empty()) {

@@ -814,7 +814,9 @@ void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count, double bigShare = 
                std::round(unit(rng) * 8) * 45 - 360 * (unit(rng) < 0.1), 1.0,
                unit(rng) < 0.3 ? 30.0 : 0.0);
     } else {
-      const double flatness = 0.3 + unit(rng);
+      // Some flat ones (flatness 0): they cross nothing but can still be picked.
+      const double u = unit(rng);
+      const double flatness = u < 0.1 ? 0.0 : 0.3 + u;
       jg.A_Arc(coord(), coord(), size * len(rng) / 2, unit(rng) * 360, unit(rng) * 360,
                mirrored && rng() % 2 == 0 ? -flatness : flatness, unit(rng) * 180);
     }
