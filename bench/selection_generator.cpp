@@ -121,6 +121,14 @@ class Writer {
     out_.append(buf, static_cast<std::size_t>(n));
   }
 
+  // A ratio such as a flatness, which the host keeps to fifteen significant digits: rounded
+  // like a coordinate, an elliptic arc would come out flat or circular.
+  void Ratio(double v) {
+    char buf[40];
+    const int n = std::snprintf(buf, sizeof buf, "%.15g", v);
+    out_.append(buf, static_cast<std::size_t>(n));
+  }
+
   // Keyword, then the values separated by blanks.
   void Numbers(std::string_view keyword, std::initializer_list<double> values) {
     out_ += keyword;
@@ -266,8 +274,12 @@ class Body {
     const double start = 90.0 * random_.Below(4);
     if (elliptic) {
       w_.Numbers("ci ", {x, y, r, start + random_.Between(0.0, 90.0),
-                         start + random_.Between(120.0, 330.0), random_.Between(0.2, 0.9),
-                         random_.Between(-90.0, 90.0)});
+                         start + random_.Between(120.0, 330.0)});
+      w_.Out().resize(w_.Out().size() - 2);
+      w_.Out() += ' ';
+      w_.Ratio(random_.Between(0.2, 0.9));
+      w_.Out() += ' ';
+      w_.Numbers("", {random_.Between(-90.0, 90.0)});
     } else {
       w_.Numbers("ci ", {x, y, r, start, start + 90.0, 1.0, 0.0});
     }
