@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -722,9 +727,176 @@ void Dispatch(TJGdata& jg, const Words& words) {
   }
 }
 
+// Lines of a two-byte-encoding file (ANSI or UTF-8) made ready for the record table, a batch at
+// a time: plain lines as their four numbers, other ASCII lines as their bytes (the words are
+// cut from them without decoding), other lines decoded. A batch holds no reference to the
+// reader's buffer, so it can be filled on one thread and applied on another; it allocates
+// nothing once it has grown to its largest lines.
+class LineBatch {
+ public:
+  // A batch is full at this many lines, or bytes of lines.
+  static constexpr std::size_t kFullLines = 8192;
+  static constexpr std::size_t kFullBytes = std::size_t{1} << 18;
+
+  // Fills the batch from lines until it is full or the lines end; false at the end.
+  bool Fill(platform::TextLineReader& lines) {
+    entries_.clear();
+    plain_.clear();
+    bytes_.clear();
+    wide_.clear();
+    std::string_view line;
+    bool ascii = false;
+    std::array<double, 4> values{};
+    while (entries_.size() < kFullLines && bytes_.size() < kFullBytes) {
+      if (!lines.NextRawLine(line, ascii)) return false;
+      if (!ascii) {
+        lines.DecodeLine(line, false, decoded_);
+        entries_.push_back(Entry{Kind::kWide, wide_.size(), decoded_.size()});
+        wide_ += decoded_;
+      } else if (detail::ParsePlainLineBytes(line, values)) {
+        entries_.push_back(Entry{Kind::kPlain, plain_.size(), 4});
+        plain_.insert(plain_.end(), values.begin(), values.end());
+      } else {
+        entries_.push_back(Entry{Kind::kAscii, bytes_.size(), line.size()});
+        bytes_ += line;
+      }
+    }
+    return true;
+  }
+
+  // Applies the batch's records to the store, in file order.
+  void Apply(TJGdata& jg, Words& words) {
+    // Words are read eight bytes at a time: the last line needs readable bytes after it too.
+    bytes_.append(platform::TextLineReader::kRawLineSlack, '\0');
+    for (const Entry& e : entries_) {
+      switch (e.kind) {
+        case Kind::kPlain: {
+          const double* v = plain_.data() + e.at;
+          detail::AddPlainLine(jg, v[0], v[1], v[2], v[3]);
+          break;
+        }
+        case Kind::kAscii:
+          words.Split(std::string_view(bytes_.data() + e.at, e.size));
+          Dispatch(jg, words);
+          break;
+        case Kind::kWide:
+          words.Split(std::u16string_view(wide_.data() + e.at, e.size));
+          Dispatch(jg, words);
+          break;
+      }
+    }
+  }
+
+ private:
+  enum class Kind : uint8_t { kPlain, kAscii, kWide };
+  struct Entry {
+    Kind kind;
+    std::size_t at;    // into plain_, bytes_ or wide_
+    std::size_t size;  // numbers, bytes or code units
+  };
+
+  std::vector<Entry> entries_;
+  std::vector<double> plain_;
+  std::string bytes_;
+  std::u16string wide_;
+  std::u16string decoded_;
+};
+
+// Lines made ready on a second thread, while this one applies them in file order: the store
+// comes out the same, whatever the timing. Batches go round between the two; the filler waits
+// for a free one, the applier for a full one.
+class FillingThread {
+ public:
+  explicit FillingThread(platform::TextLineReader& lines) : lines_(lines) {
+    for (std::size_t k = 0; k < kBatches; ++k) free_.push_back(k);
+  }
+  ~FillingThread() { Stop(); }
+
+  // False when no thread could be started.
+  bool Start() {
+    try {
+      thread_ = std::thread([this] { FillAll(); });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
+  }
+
+  // Applies every batch in order until the lines end.
+  void ApplyAll(TJGdata& jg, Words& words) {
+    for (;;) {
+      std::size_t k = 0;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !full_.empty() || finished_; });
+        if (full_.empty()) return;
+        k = full_.front();
+        full_.pop_front();
+      }
+      batches_[k].Apply(jg, words);
+      {
+        std::lock_guard lock(mutex_);
+        free_.push_back(k);
+      }
+      changed_.notify_all();
+    }
+  }
+
+  void Stop() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  static constexpr std::size_t kBatches = 3;
+
+  void FillAll() {
+    for (bool more = true; more;) {
+      std::size_t k = 0;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !free_.empty() || stopping_; });
+        if (stopping_) break;
+        k = free_.front();
+        free_.pop_front();
+      }
+      more = batches_[k].Fill(lines_);
+      if (detail::readerPause != nullptr) detail::readerPause();
+      {
+        std::lock_guard lock(mutex_);
+        full_.push_back(k);
+      }
+      changed_.notify_all();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  platform::TextLineReader& lines_;
+  std::array<LineBatch, kBatches> batches_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::size_t> free_;
+  std::deque<std::size_t> full_;  // in file order
+  bool finished_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 bool detail::StartsNoCode(char c) { return kPlainLineStarts[static_cast<unsigned char>(c) & 0x7F]; }
+
+void (*detail::readerPause)() = nullptr;
+std::uint64_t detail::readerThreadFrom = std::uint64_t{1} << 20;
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
@@ -763,25 +935,26 @@ bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expec
   EntPnt.reserve(records / 16);
   EntSld3.reserve(records / 32);
   EntSld4.reserve(records / 16);
-  std::u16string line;
-  if (lines.Encoding() == platform::TextEncoding::Ansi ||
-      lines.Encoding() == platform::TextEncoding::Utf8) {
-    // Most records are ASCII: their words are cut from the bytes without decoding the line.
-    thread_local Words words;
-    std::string_view bytes;
-    bool ascii = false;
-    while (lines.NextRawLine(bytes, ascii)) {
-      if (ascii) {
-        if (detail::ReadPlainLineBytes(*this, bytes)) continue;
-        words.Split(bytes);
-        Dispatch(*this, words);
-      } else {
-        lines.DecodeLine(bytes, false, line);
-        ReadTempLine(line);
-      }
-    }
-  } else {
+  if (lines.Encoding() != platform::TextEncoding::Ansi &&
+      lines.Encoding() != platform::TextEncoding::Utf8) {
+    std::u16string line;
     while (lines.NextLine(line)) ReadTempLine(line);
+    return !lines.Failed();
+  }
+  thread_local Words words;
+  // A big file's lines are made ready on a second thread while this one fills the store.
+  if (expectedBytes >= detail::readerThreadFrom) {
+    FillingThread filler(lines);
+    if (filler.Start()) {
+      filler.ApplyAll(*this, words);
+      filler.Stop();
+      return !lines.Failed();
+    }
+  }
+  LineBatch batch;
+  for (bool more = true; more;) {
+    more = batch.Fill(lines);
+    batch.Apply(*this, words);
   }
   return !lines.Failed();
 }

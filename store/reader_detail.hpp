@@ -1,6 +1,8 @@
 // What the reader's record table and its fast path for plain lines share.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "store/jgdata.hpp"
@@ -12,8 +14,13 @@ void AddPlainLine(TJGdata& jg, double x1, double y1, double x2, double y2);
 // Whether an ASCII character starts no record code, so that four words starting with it make a
 // plain line.
 bool StartsNoCode(char c);
-// A plain line read straight from the bytes of an ASCII line from NextRawLine; false, having
-// changed nothing, for any line that must take the general way.
-bool ReadPlainLineBytes(TJGdata& jg, std::string_view line);
+// The four numbers of a plain line read straight from the bytes of an ASCII line from
+// NextRawLine; false for any line that must take the general way.
+bool ParsePlainLineBytes(std::string_view line, std::array<double, 4>& values);
+
+// A file of at least this many bytes is cut into words on a second thread (tests lower it).
+extern std::uint64_t readerThreadFrom;
+// Called by that thread after each batch it cut, when set (tests make it wait).
+extern void (*readerPause)();
 
 }  // namespace tomarigi::detail

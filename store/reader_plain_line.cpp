@@ -61,7 +61,7 @@ void AddPlainLine(TJGdata& jg, double x1, double y1, double x2, double y2) {
 // without a double quote or an equals sign, without a blank at its end (which would open a
 // fifth, empty word) and whose first word starts no code. False for any other line, which
 // then takes the general way.
-bool ReadPlainLineBytes(TJGdata& jg, std::string_view line) {
+bool ParsePlainLineBytes(std::string_view line, std::array<double, 4>& values) {
   constexpr std::size_t kMaxBytes = 64;
   uint64_t blanks = 0;
   if (line.empty() || line.size() > kMaxBytes || !SeparatorBits(line, blanks)) return false;
@@ -74,7 +74,6 @@ bool ReadPlainLineBytes(TJGdata& jg, std::string_view line) {
   for (int k = 0; k < 3 && fourth != 0; ++k) fourth &= fourth - 1;
   if (fourth == 0 || (fourth & (fourth - 1)) != 0) return false;
   if (!StartsNoCode(line[std::countr_zero(starts)])) return false;
-  std::array<double, 4> values{};
   for (double& value : values) {
     const int start = std::countr_zero(starts);
     starts &= starts - 1;
@@ -82,7 +81,6 @@ bool ReadPlainLineBytes(TJGdata& jg, std::string_view line) {
     value = PaddedTextToFloat(
         line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
   }
-  AddPlainLine(jg, values[0], values[1], values[2], values[3]);
   return true;
 }
 

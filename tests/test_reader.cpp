@@ -2,16 +2,22 @@
 // records leave for later ones, and loading files in every encoding.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/text_codec.hpp"
 #include "store/jgdata.hpp"
+#include "store/reader_detail.hpp"
 #include "support/test_support.hpp"
 
 namespace tomarigi {
@@ -940,9 +946,10 @@ std::string DescribeEntities(const TJGdata& jg) {
 // The file's records are read from its bytes (plain lines and the numbers of every other ASCII
 // record without the general tokenizer and number reader); the store must come out as from the
 // general way, line by line.
-TEST(Reader, FileReadsLikeLineByLine) {
+// Records of every kind, short and long numbers, odd and malformed ones.
+std::vector<std::string> MixedRecords() {
   // clang-format off
-  const std::vector<std::string> lines = {
+  return {
       "lc3", "1 2 3 4", "-1.5 .25 3e2 +4", "  1\t2  3 4", "1 2 3 4 ", "1 2 3 4 5", "1 2 3",
       "a 2 3 4", "x 2 3 4", "- - - -", "1 2 3 \"4", "1=2 3 4 5", "9 8 7 6\t", "z1", "hhp3ln",
       "5 5 6 6", "pl", "0 0 1 0", "1 0 1 1", "#", "msg", "z2", "10 10 20 10", "cs 15 12 5 0 \"10",
@@ -959,6 +966,10 @@ TEST(Reader, FileReadsLikeLineByLine) {
       "c2 1 2 3 4 5", "msg", "0 0 30 40", "cs 15 20 1 0 \" ", "BL 1 2 name", "hn 0 0 841 594",
       "hk 12.5", "lw3", "lt2", "lg1 2", "ly3 1", "z5"};
   // clang-format on
+}
+
+TEST(Reader, FileReadsLikeLineByLine) {
+  const std::vector<std::string> lines = MixedRecords();
   TJGdata byLine;
   Feed(byLine, lines);
   test::ScratchDir dir;
@@ -988,6 +999,77 @@ TEST(Reader, LastLineWithoutEnding) {
   ASSERT_EQ(jg.EntLineN, 2);
   EXPECT_EQ(jg.EntLine[1].CrvNo, 1);
 }
+
+// A big file's lines are made ready on a second thread while the store is filled: whatever that
+// thread's timing, the store comes out as from reading line by line, in the code page and in
+// UTF-8, with non-ASCII lines among the others.
+struct ThreadTimingCase {
+  const char* name;
+  bool utf8;
+  int maxPauseMicros;  // after each batch the second thread makes ready
+};
+
+class ReaderThread : public ::testing::TestWithParam<ThreadTimingCase> {};
+
+std::mt19937 pauseRandom(7);
+int maxPauseMicros = 0;
+
+void RandomPause() {
+  std::uniform_int_distribution<int> micros(0, maxPauseMicros);
+  std::this_thread::sleep_for(std::chrono::microseconds(micros(pauseRandom)));
+}
+
+TEST_P(ReaderThread, StoreDoesNotDependOnTiming) {
+  const ThreadTimingCase& c = GetParam();
+  std::vector<std::string> lines;
+  const std::vector<std::string> records = MixedRecords();
+  for (int rep = 0; rep < 1500; ++rep) {
+    lines.insert(lines.end(), records.begin(), records.end());
+    const std::string n = std::to_string(rep);
+    lines.push_back("ch " + n + " 2 3 0 \"\xE4\xBC\x9A\xE8\xAD\xB0\xE5\xAE\xA4 " +
+                    n);  // meeting room
+    lines.push_back("lgn \xE4\xB8\x80\xE9\x9A\x8E " + n);
+    lines.push_back(n + " 0.5 -" + n + ".25 1e1");
+  }
+  TJGdata byLine;
+  Feed(byLine, lines);
+  std::string bytes = c.utf8 ? "\xEF\xBB\xBF" : "";
+  for (const std::string& line : lines) {
+    if (c.utf8) {
+      bytes += line;
+    } else {
+      std::string ansi;
+      platform::Utf16ToAnsi(U(line), ansi);
+      bytes += ansi;
+    }
+    bytes += "\r\n";
+  }
+  test::ScratchDir dir;
+  const auto path = dir.Path() / "JWC_TEMP.TXT";
+  test::WriteBytes(path, bytes);
+
+  const std::uint64_t threadFrom = detail::readerThreadFrom;
+  detail::readerThreadFrom = 0;
+  maxPauseMicros = c.maxPauseMicros;
+  detail::readerPause = c.maxPauseMicros > 0 ? RandomPause : nullptr;
+  TJGdata fromFile;
+  const bool read = fromFile.OpenTempFile(U(path.string()));
+  detail::readerThreadFrom = threadFrom;
+  detail::readerPause = nullptr;
+  ASSERT_TRUE(read);
+  EXPECT_EQ(fromFile.MojiCode, c.utf8);
+  EXPECT_EQ(Describe(fromFile), Describe(byLine));
+  EXPECT_EQ(DescribeLines(fromFile), DescribeLines(byLine));
+  EXPECT_EQ(DescribeEntities(fromFile), DescribeEntities(byLine));
+  EXPECT_EQ(fromFile.EntTextN, byLine.EntTextN);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, ReaderThread,
+                         ::testing::Values(ThreadTimingCase{"code_page", false, 0},
+                                           ThreadTimingCase{"utf8", true, 0},
+                                           ThreadTimingCase{"code_page_slow_filler", false, 2000},
+                                           ThreadTimingCase{"utf8_slow_filler", true, 2000}),
+                         CaseName());
 
 }  // namespace
 }  // namespace tomarigi
