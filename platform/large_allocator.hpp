@@ -15,6 +15,10 @@ namespace tomarigi::platform {
 // FreeLarge takes the size that was asked for.
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* memory, std::size_t bytes);
+// Asks the system to back part of a block with memory now, leaving its bytes as they are, so
+// that the first writes there cost no page faults: another thread can do this ahead of the
+// writer. Only a hint; on a system without such a request it does nothing.
+void PrepareLarge(void* memory, std::size_t bytes);
 
 template <class T>
 struct LargeAllocator {

@@ -19,6 +19,7 @@
 
 #include "geom/numbers.hpp"
 #include "geom/tolerances.hpp"
+#include "platform/large_allocator.hpp"
 #include "platform/platform.hpp"
 #include "platform/text_codec.hpp"
 #include "store/jgdata.hpp"
@@ -802,6 +803,55 @@ class LineBatch {
   std::u16string decoded_;
 };
 
+// The room just after the records of the store's big arrays, where the next batches will write:
+// the second thread asks the system to back it ahead of the writes (fresh pages cost more than
+// the rest of a record's reading together). Only as much room as the last batch filled, twice
+// over, so that arrays that stop growing get no more.
+class StoreRoom {
+ public:
+  struct Room {
+    char* at = nullptr;
+    std::size_t bytes = 0;
+  };
+
+  // Looks at the arrays after a batch; the rooms are those of the arrays that grew.
+  const std::vector<Room>& Update(const TJGdata& jg) {
+    rooms_.clear();
+    slot_ = 0;
+    Look(jg.EntNo);
+    Look(jg.EntLine);
+    Look(jg.EntCirc);
+    Look(jg.EntArc);
+    Look(jg.EntText);
+    Look(jg.EntPnt);
+    Look(jg.EntDim);
+    Look(jg.EntSld2);
+    Look(jg.EntSld3);
+    Look(jg.EntSld4);
+    return rooms_;
+  }
+
+ private:
+  static constexpr std::size_t kArrays = 10;
+
+  template <class Rec>
+  void Look(const EntArray<Rec>& array) {
+    const std::size_t used = array.size() * sizeof(Rec);
+    const std::size_t capacity = array.capacity() * sizeof(Rec);
+    std::size_t& before = used_[slot_++];
+    const std::size_t grown = used > before ? used - before : 0;
+    before = used;
+    if (grown == 0 || capacity < platform::LargeAllocator<Rec>::kLargeBytes) return;
+    // The bytes are only handed to the system, never read or written through this pointer.
+    char* const base = reinterpret_cast<char*>(const_cast<Rec*>(array.data()));
+    rooms_.push_back(Room{base + used, std::min(capacity - used, 2 * grown)});
+  }
+
+  std::array<std::size_t, kArrays> used_{};
+  std::size_t slot_ = 0;
+  std::vector<Room> rooms_;
+};
+
 // Lines made ready on a second thread, while this one applies them in file order: the store
 // comes out the same, whatever the timing. Batches go round between the two; the filler waits
 // for a free one, the applier for a full one.
@@ -834,9 +884,11 @@ class FillingThread {
         full_.pop_front();
       }
       batches_[k].Apply(jg, words);
+      const std::vector<StoreRoom::Room>& rooms = room_.Update(jg);
       {
         std::lock_guard lock(mutex_);
         free_.push_back(k);
+        rooms_ = rooms;
       }
       changed_.notify_all();
     }
@@ -856,6 +908,7 @@ class FillingThread {
   static constexpr std::size_t kBatches = 3;
 
   void FillAll() {
+    std::vector<StoreRoom::Room> rooms;
     for (bool more = true; more;) {
       std::size_t k = 0;
       {
@@ -864,7 +917,10 @@ class FillingThread {
         if (stopping_) break;
         k = free_.front();
         free_.pop_front();
+        rooms.swap(rooms_);
+        rooms_.clear();
       }
+      for (const StoreRoom::Room& room : rooms) platform::PrepareLarge(room.at, room.bytes);
       more = batches_[k].Fill(lines_);
       if (detail::readerPause != nullptr) detail::readerPause();
       {
@@ -885,7 +941,9 @@ class FillingThread {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::size_t> free_;
-  std::deque<std::size_t> full_;  // in file order
+  std::deque<std::size_t> full_;        // in file order
+  StoreRoom room_;                      // the applier's
+  std::vector<StoreRoom::Room> rooms_;  // to back before the next batch
   bool finished_ = false;
   bool stopping_ = false;
   std::thread thread_;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -242,6 +243,19 @@ void* AllocateLarge(std::size_t bytes) {
 }
 
 void FreeLarge(void* memory, std::size_t) { std::free(memory); }
+
+void PrepareLarge(void* memory, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  // Whole pages only; a range that is no longer mapped just fails.
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(memory) / page * page;
+  const auto last = reinterpret_cast<std::uintptr_t>(memory) + bytes;
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+  (void)memory;
+  (void)bytes;
+#endif
+}
 
 // --- ANSI code page -------------------------------------------------------------------------
 
