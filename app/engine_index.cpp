@@ -2,11 +2,19 @@
 #include "app/engine_index.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace tomarigi::detail {
+
+int32_t indexHalvesFrom = 1 << 16;
+
 namespace {
 
 // Margins of an entity's box. The widest tolerance of the intersection routines is the
@@ -142,29 +150,69 @@ LineBand BandOfLine(const TJwwEntLine& l) {
   return band;
 }
 
+// Runs work(begin, end, half) over the two halves of 0..n, the first on a second thread when n
+// is big (indexHalvesFrom) and a thread can be started; each half writes only its own results.
+template <class Work>
+void InHalves(int32_t n, Work&& work) {
+  const int32_t middle = n / 2;
+  if (n >= indexHalvesFrom) {
+    try {
+      std::thread first([&] { work(0, middle, 0); });
+      work(middle, n, 1);
+      first.join();
+      return;
+    } catch (const std::system_error&) {
+      // No second thread: both halves here.
+    }
+  }
+  work(0, middle, 0);
+  work(middle, n, 1);
+}
+
+// What the first pass finds in one half: the extent of the trusted boxes, how many there are,
+// and the positions of the untrusted ones.
+struct Extent {
+  double x0 = std::numeric_limits<double>::infinity();
+  double y0 = std::numeric_limits<double>::infinity();
+  double x1 = -std::numeric_limits<double>::infinity();
+  double y1 = -std::numeric_limits<double>::infinity();
+  int64_t boxed = 0;
+  std::vector<int32_t> aside;
+};
+
 }  // namespace
 
 EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
   const int32_t n = jg.EntN;
   synced_ = n;
-  // First pass: the extent of the trusted boxes; untrusted ones go aside.
-  x0_ = y0_ = std::numeric_limits<double>::infinity();
-  x1_ = y1_ = -std::numeric_limits<double>::infinity();
-  int64_t boxed = 0;
-  for (int32_t pos = 0; pos < n; ++pos) {
-    const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
-    if (!IsCurveKind(entry.yn)) continue;
-    Box b;
-    if (!EntityBox(jg, entry, b)) {
-      aside_.push_back(pos);
-      continue;
+  // First pass: the extent of the trusted boxes; untrusted ones go aside. The halves' results
+  // are joined in order, which gives exactly those of one pass (a minimum keeps the earliest of
+  // equal values either way).
+  std::array<Extent, 2> halves;
+  InHalves(n, [&](int32_t begin, int32_t end, int half) {
+    Extent& e = halves[static_cast<std::size_t>(half)];
+    for (int32_t pos = begin; pos < end; ++pos) {
+      const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
+      if (!IsCurveKind(entry.yn)) continue;
+      Box b;
+      if (!EntityBox(jg, entry, b)) {
+        e.aside.push_back(pos);
+        continue;
+      }
+      ++e.boxed;
+      e.x0 = std::min(e.x0, b.minX);
+      e.y0 = std::min(e.y0, b.minY);
+      e.x1 = std::max(e.x1, b.maxX);
+      e.y1 = std::max(e.y1, b.maxY);
     }
-    ++boxed;
-    x0_ = std::min(x0_, b.minX);
-    y0_ = std::min(y0_, b.minY);
-    x1_ = std::max(x1_, b.maxX);
-    y1_ = std::max(y1_, b.maxY);
-  }
+  });
+  x0_ = std::min(halves[0].x0, halves[1].x0);
+  y0_ = std::min(halves[0].y0, halves[1].y0);
+  x1_ = std::max(halves[0].x1, halves[1].x1);
+  y1_ = std::max(halves[0].y1, halves[1].y1);
+  const int64_t boxed = halves[0].boxed + halves[1].boxed;
+  aside_ = std::move(halves[0].aside);
+  aside_.insert(aside_.end(), halves[1].aside.begin(), halves[1].aside.end());
   const double width = x1_ - x0_, height = y1_ - y0_;
   // The cell side from the root of the area per cell, taken as a product of roots: the area
   // itself overflows for sides beyond about 1e154.
@@ -217,11 +265,24 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
     return static_cast<uint32_t>(l) << kCellBits | cell;
   };
   std::vector<uint32_t, platform::LargeAllocator<uint32_t>> places(static_cast<std::size_t>(n));
-  for (int32_t pos = 0; pos < n; ++pos) {
-    const uint32_t place = placeOf(pos);
-    places[static_cast<std::size_t>(pos)] = place;
-    if (place != kNoPlace) {
-      ++levels_[place >> kCellBits].start[(place & ((1u << kCellBits) - 1)) + 1];
+  // The second half counts into its own cells, added to the first half's after.
+  std::vector<std::vector<int32_t>> secondCounts(levels_.size());
+  for (std::size_t l = 0; l < levels_.size(); ++l) {
+    secondCounts[l].assign(levels_[l].start.size(), 0);
+  }
+  InHalves(n, [&](int32_t begin, int32_t end, int half) {
+    for (int32_t pos = begin; pos < end; ++pos) {
+      const uint32_t place = placeOf(pos);
+      places[static_cast<std::size_t>(pos)] = place;
+      if (place == kNoPlace) continue;
+      const std::size_t l = place >> kCellBits;
+      std::vector<int32_t>& counts = half == 0 ? levels_[l].start : secondCounts[l];
+      ++counts[(place & ((1u << kCellBits) - 1)) + 1];
+    }
+  });
+  for (std::size_t l = 0; l < levels_.size(); ++l) {
+    for (std::size_t c = 0; c < secondCounts[l].size(); ++c) {
+      levels_[l].start[c] += secondCounts[l][c];
     }
   }
   std::vector<std::vector<int32_t>> ends(levels_.size());

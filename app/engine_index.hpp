@@ -12,6 +12,10 @@
 
 namespace tomarigi::detail {
 
+// From this many entries of the index on, its passes over the store run in two halves at once,
+// one on a second thread (tests lower it).
+extern int32_t indexHalvesFrom;
+
 // Axis-aligned box grown by a margin that covers every tolerance of the geometry routines and
 // their rounding, so that entities whose boxes are apart can neither meet nor be nearer to a
 // point than the boxes are.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/engine_detail.hpp"
+#include "app/engine_index.hpp"
 #include "app/unit1.hpp"
 #include "geom/angles.hpp"
 #include "platform/null_window.hpp"
@@ -879,6 +880,13 @@ class IndexAgreement : public Run, public ::testing::WithParamInterface<Agreemen
   // methods on a second form; returns how many points picked something.
   int32_t ExpectDriverMatchesPlainPasses(Far far, bool mirrored) {
     const AgreementCase& c = GetParam();
+    // Even seeds build the index in two halves at once, as a big selection does.
+    const int32_t halvesFrom = detail::indexHalvesFrom;
+    if (c.seed % 2 == 0) detail::indexHalvesFrom = 0;
+    struct Restore {
+      int32_t value;
+      ~Restore() { detail::indexHalvesFrom = value; }
+    } restore{halvesFrom};
     FillRandomDrawing(jg(), c.seed, 400, c.bigShare, far, mirrored);
     jg().S_Init();
     platform::NullWindow otherWindow;
