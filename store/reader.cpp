@@ -740,7 +740,9 @@ class LineBatch {
   static constexpr std::size_t kFullBytes = std::size_t{1} << 18;
 
   // Fills the batch from lines until it is full or the lines end; false at the end.
-  bool Fill(platform::TextLineReader& lines) {
+  // Plain lines are read here only when readPlain is set; otherwise Apply reads them.
+  bool Fill(platform::TextLineReader& lines, bool readPlain) {
+    readPlain_ = readPlain;
     entries_.clear();
     plain_.clear();
     bytes_.clear();
@@ -754,7 +756,7 @@ class LineBatch {
         lines.DecodeLine(line, false, decoded_);
         entries_.push_back(Entry{Kind::kWide, wide_.size(), decoded_.size()});
         wide_ += decoded_;
-      } else if (detail::ParsePlainLineBytes(line, values)) {
+      } else if (readPlain && detail::ParsePlainLineBytes(line, values)) {
         entries_.push_back(Entry{Kind::kPlain, plain_.size(), 4});
         plain_.insert(plain_.end(), values.begin(), values.end());
       } else {
@@ -769,6 +771,7 @@ class LineBatch {
   void Apply(TJGdata& jg, Words& words) {
     // Words are read eight bytes at a time: the last line needs readable bytes after it too.
     bytes_.append(platform::TextLineReader::kRawLineSlack, '\0');
+    std::array<double, 4> values{};
     for (const Entry& e : entries_) {
       switch (e.kind) {
         case Kind::kPlain: {
@@ -776,10 +779,16 @@ class LineBatch {
           detail::AddPlainLine(jg, v[0], v[1], v[2], v[3]);
           break;
         }
-        case Kind::kAscii:
-          words.Split(std::string_view(bytes_.data() + e.at, e.size));
+        case Kind::kAscii: {
+          const std::string_view line(bytes_.data() + e.at, e.size);
+          if (!readPlain_ && detail::ParsePlainLineBytes(line, values)) {
+            detail::AddPlainLine(jg, values[0], values[1], values[2], values[3]);
+            break;
+          }
+          words.Split(line);
           Dispatch(jg, words);
           break;
+        }
         case Kind::kWide:
           words.Split(std::u16string_view(wide_.data() + e.at, e.size));
           Dispatch(jg, words);
@@ -796,6 +805,7 @@ class LineBatch {
     std::size_t size;  // numbers, bytes or code units
   };
 
+  bool readPlain_ = true;
   std::vector<Entry> entries_;
   std::vector<double> plain_;
   std::string bytes_;
@@ -909,6 +919,7 @@ class FillingThread {
 
   void FillAll() {
     std::vector<StoreRoom::Room> rooms;
+    bool readPlain = false;
     for (bool more = true; more;) {
       std::size_t k = 0;
       {
@@ -919,9 +930,12 @@ class FillingThread {
         free_.pop_front();
         rooms.swap(rooms_);
         rooms_.clear();
+        // While the applier has a batch waiting, this thread is ahead and reads the plain
+        // lines too; otherwise it leaves them to the applier. Who reads them changes no value.
+        readPlain = !full_.empty();
       }
       for (const StoreRoom::Room& room : rooms) platform::PrepareLarge(room.at, room.bytes);
-      more = batches_[k].Fill(lines_);
+      more = batches_[k].Fill(lines_, readPlain);
       if (detail::readerPause != nullptr) detail::readerPause();
       {
         std::lock_guard lock(mutex_);
@@ -1011,7 +1025,7 @@ bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expec
   }
   LineBatch batch;
   for (bool more = true; more;) {
-    more = batch.Fill(lines);
+    more = batch.Fill(lines, true);
     batch.Apply(*this, words);
   }
   return !lines.Failed();
