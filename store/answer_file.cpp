@@ -24,8 +24,9 @@ void TJGdata::SendAscii(std::string_view s) {
 
 // The record's text is made only where the line is read or written: on the answer's second
 // thread for the lines handed on.
-void TJGdata::SendReals(std::string_view keyword, std::initializer_list<double> values) {
-  t_Mem.AppendReals(keyword, values);
+void TJGdata::SendReals(std::string_view keyword, std::initializer_list<double> values,
+                        std::u16string_view tail) {
+  t_Mem.AppendReals(keyword, values, tail);
   t_MemN = t_Mem.Count();
   HandOnWhenFull();
 }

@@ -78,8 +78,10 @@ class TJGdata {
   // The same for a line that is plain ASCII.
   void SendAscii(std::string_view s);
   // A numeric record: the keyword, then the values in the real format separated by blanks,
-  // written straight into the buffer.
-  void SendReals(std::string_view keyword, std::initializer_list<double> values);
+  // then tail as it stands (a text record's text, a code). Its text is made only when the
+  // line is read or written.
+  void SendReals(std::string_view keyword, std::initializer_list<double> values,
+                 std::u16string_view tail = {});
   // Writes the buffer over fn ("hq" when empty); on failure drops fn as DropTempFile does.
   bool SaveTempFile(const std::u16string& fn);
   // Starts fn's answer before the buffer is filled: from then on, whenever the buffer holds a

@@ -18,31 +18,51 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kRoomStep = std::size_t{1} << 16;
 
 // A numeric record as held: the keyword's length in one byte, the keyword, the number of
-// values in one byte, then the values' bytes.
-std::size_t NumericBytes(std::size_t keyword, std::size_t values) {
-  return 2 + keyword + values * sizeof(double);
+// values in one byte, the values' bytes, then the length of the tail's text in four bytes and
+// that text (UTF-8).
+std::size_t NumericHeadBytes(std::size_t keyword, std::size_t values) {
+  return 2 + keyword + values * sizeof(double) + sizeof(uint32_t);
+}
+
+struct NumericRecord {
+  std::string_view keyword;
+  const char* values;
+  unsigned count;
+  std::string_view tail;
+};
+
+NumericRecord ReadNumeric(const char* raw) {
+  NumericRecord r;
+  const auto keyword = static_cast<unsigned char>(raw[0]);
+  r.keyword = std::string_view(raw + 1, keyword);
+  r.count = static_cast<unsigned char>(raw[1 + keyword]);
+  r.values = raw + 2 + keyword;
+  const char* tail = r.values + r.count * sizeof(double);
+  uint32_t length;
+  std::memcpy(&length, tail, sizeof length);
+  r.tail = std::string_view(tail + sizeof length, length);
+  return r;
 }
 
 // Room for the text of the numeric record at raw and its CR LF.
 std::size_t NumericTextRoom(const char* raw) {
-  const auto keyword = static_cast<unsigned char>(raw[0]);
-  const auto values = static_cast<unsigned char>(raw[1 + keyword]);
-  return keyword + values * (kFloatTextRoom + 1) + kLineEnd.size();
+  const NumericRecord r = ReadNumeric(raw);
+  return r.keyword.size() + r.count * (kFloatTextRoom + 1) + r.tail.size() + kLineEnd.size();
 }
 
 // Writes the text of the numeric record at raw and its CR LF; returns the bytes written.
 std::size_t FormatNumeric(const char* raw, char* out) {
-  const auto keyword = static_cast<unsigned char>(raw[0]);
-  std::memcpy(out, raw + 1, keyword);
-  const char* at = raw + 1 + keyword;
-  const auto values = static_cast<unsigned char>(*at++);
-  char* p = out + keyword;
-  for (unsigned k = 0; k < values; ++k, at += sizeof(double)) {
+  const NumericRecord r = ReadNumeric(raw);
+  std::memcpy(out, r.keyword.data(), r.keyword.size());
+  char* p = out + r.keyword.size();
+  for (unsigned k = 0; k < r.count; ++k) {
     double v;
-    std::memcpy(&v, at, sizeof v);
+    std::memcpy(&v, r.values + k * sizeof(double), sizeof v);
     if (k != 0) *p++ = ' ';
     p += FormatFloatAscii(v, p);
   }
+  std::memcpy(p, r.tail.data(), r.tail.size());
+  p += r.tail.size();
   *p++ = kLineEnd[0];
   *p++ = kLineEnd[1];
   return static_cast<std::size_t>(p - out);
@@ -61,26 +81,33 @@ void OutputBlock::WriteText(TextSink& sink, int32_t first, int32_t last, bool co
   const auto flush = [&](std::size_t end) {
     if (end > run) sink.Add(std::string_view(bytes_.data() + run, end - run));
   };
+  std::string numericText;
   std::u16string wide;
   std::string ansi;
   for (std::size_t k = from; k < to; ++k) {
-    if ((ends_[k] & kNumeric) != 0) {
-      flush(Begin(k));
-      const char* raw = bytes_.data() + Begin(k);
+    const bool numeric = (ends_[k] & kNumeric) != 0;
+    const bool convert = codePage && nonAscii != nonAscii_.end() &&
+                         *nonAscii == first_ + static_cast<int32_t>(k);
+    if (!numeric && !convert) continue;
+    flush(Begin(k));
+    run = End(k);
+    const char* raw = bytes_.data() + Begin(k);
+    if (!convert) {
       sink.Commit(FormatNumeric(raw, sink.Room(NumericTextRoom(raw))));
-      run = End(k);
-    } else if (codePage && nonAscii != nonAscii_.end() &&
-               *nonAscii == first_ + static_cast<int32_t>(k)) {
-      ++nonAscii;
-      flush(Begin(k));
-      const std::size_t length = End(k) - Begin(k) - kLineEnd.size();
-      platform::Utf8ToUtf16(std::string_view(bytes_.data() + Begin(k), length), wide);
-      ansi.clear();
-      platform::Utf16ToAnsi(wide, ansi);
-      sink.Add(ansi);
-      sink.Add(kLineEnd);
-      run = End(k);
+      continue;
     }
+    ++nonAscii;
+    std::string_view utf8(raw, End(k) - Begin(k));
+    if (numeric) {
+      numericText.resize(NumericTextRoom(raw));
+      utf8 = std::string_view(numericText.data(), FormatNumeric(raw, numericText.data()));
+    }
+    utf8.remove_suffix(kLineEnd.size());
+    platform::Utf8ToUtf16(utf8, wide);
+    ansi.clear();
+    platform::Utf16ToAnsi(wide, ansi);
+    sink.Add(ansi);
+    sink.Add(kLineEnd);
   }
   flush(End(to - 1));
 }
@@ -133,9 +160,25 @@ void OutputLines::AppendAscii(std::string_view line) {
   EndLine(line.size());
 }
 
-void OutputLines::AppendReals(std::string_view keyword, std::initializer_list<double> values) {
-  const std::size_t bytes = NumericBytes(keyword.size(), values.size());
-  char* p = Room(bytes);
+// The tail is narrowed into place behind the values, as Append does with a line.
+void OutputLines::AppendReals(std::string_view keyword, std::initializer_list<double> values,
+                              std::u16string_view tail) {
+  const std::size_t head = NumericHeadBytes(keyword.size(), values.size());
+  char* p = Room(head + tail.size());
+  char16_t high = 0;
+  for (std::size_t k = 0; k < tail.size(); ++k) {
+    high |= tail[k];
+    p[head + k] = static_cast<char>(tail[k]);
+  }
+  auto tailBytes = static_cast<uint32_t>(tail.size());
+  if (high >= 0x80) {
+    std::string bytes;
+    platform::Utf16ToUtf8(tail, bytes);
+    held_.nonAscii_.push_back(Count());
+    p = Room(head + bytes.size());
+    std::memcpy(p + head, bytes.data(), bytes.size());
+    tailBytes = static_cast<uint32_t>(bytes.size());
+  }
   *p++ = static_cast<char>(keyword.size());
   std::memcpy(p, keyword.data(), keyword.size());
   p += keyword.size();
@@ -144,7 +187,8 @@ void OutputLines::AppendReals(std::string_view keyword, std::initializer_list<do
     std::memcpy(p, &v, sizeof v);
     p += sizeof v;
   }
-  held_.used_ += bytes;
+  std::memcpy(p, &tailBytes, sizeof tailBytes);
+  held_.used_ += head + tailBytes;
   held_.ends_.push_back(held_.used_ | OutputBlock::kNumeric);
   ++held_.numeric_;
 }

@@ -64,8 +64,9 @@ class OutputLines {
   // Appends a line whose every byte is ASCII.
   void AppendAscii(std::string_view line);
   // Appends the numeric record keyword (ASCII, at most 255 bytes), then the values in the real
-  // format separated by blanks; at most 255 values.
-  void AppendReals(std::string_view keyword, std::initializer_list<double> values);
+  // format separated by blanks (at most 255 of them), then tail as it stands.
+  void AppendReals(std::string_view keyword, std::initializer_list<double> values,
+                   std::u16string_view tail = {});
   // Lines appended since the buffer was last emptied, those already handed on included.
   int32_t Count() const { return held_.first_ + held_.Count(); }
   // The first line still held: lines before it were handed on (see HandOver) and can no
