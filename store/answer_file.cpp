@@ -22,11 +22,14 @@ void TJGdata::SendAscii(std::string_view s) {
   HandOnWhenFull();
 }
 
-// The record's text is made only where the line is read or written: on the answer's second
-// thread for the lines handed on.
+// The record's text is made where the line is read or written: on the answer's second thread
+// for the lines handed on.
 void TJGdata::SendReals(std::string_view keyword, std::initializer_list<double> values,
                         std::u16string_view tail) {
   t_Mem.AppendReals(keyword, values, tail);
+  // While the second thread is still busy with the block before, the numbers of this one are
+  // formatted here: both threads then share the formatting instead of this one waiting.
+  if (answer_ && answer_->Busy()) t_Mem.FormatLast();
   t_MemN = t_Mem.Count();
   HandOnWhenFull();
 }

@@ -96,6 +96,7 @@ void AnswerWriter::Run() {
     Write(block_, block_.First() + block_.Count(), blockUtf8_);
     lock.lock();
     pending_ = false;
+    busy_.store(false, std::memory_order_relaxed);
     changed_.notify_all();
   }
 }
@@ -128,6 +129,7 @@ void AnswerWriter::HandOn(OutputLines& lines, bool utf8) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     pending_ = true;
+    busy_.store(true, std::memory_order_relaxed);
   }
   changed_.notify_all();
 }

@@ -2,6 +2,7 @@
 // it is given its text, encoded and written there while the writer fills the next block.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,9 @@ class AnswerWriter {
   AnswerWriter& operator=(const AnswerWriter&) = delete;
 
   bool IsOpen() const { return open_; }
+  // Whether the second thread is writing a block now: the writer then does better to give
+  // lines their text itself than to wait for the thread at the next hand-on.
+  bool Busy() const { return busy_.load(std::memory_order_relaxed); }
   const std::u16string& Name() const { return name_; }
   // Waits for the block before, then takes the lines that lines holds (lines goes on in that
   // block's storage) and writes them on the second thread, with the UTF-8 mark before the
@@ -81,6 +85,7 @@ class AnswerWriter {
   std::condition_variable changed_;
   bool pending_ = false;  // a block waits for the thread or is being written
   bool quit_ = false;
+  std::atomic<bool> busy_{false};  // pending_, for reading without the lock
 };
 
 }  // namespace tomarigi

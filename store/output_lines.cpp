@@ -193,6 +193,19 @@ void OutputLines::AppendReals(std::string_view keyword, std::initializer_list<do
   ++held_.numeric_;
 }
 
+void OutputLines::FormatLast() {
+  if (held_.ends_.empty() || (held_.ends_.back() & OutputBlock::kNumeric) == 0) return;
+  thread_local std::string text;
+  const std::size_t begin = held_.Begin(held_.ends_.size() - 1);
+  text.resize(NumericTextRoom(held_.bytes_.data() + begin));
+  const std::size_t length = FormatNumeric(held_.bytes_.data() + begin, text.data());
+  held_.used_ = begin;
+  std::memcpy(Room(length), text.data(), length);
+  held_.used_ += length;
+  held_.ends_.back() = held_.used_;
+  --held_.numeric_;
+}
+
 void OutputLines::MakeText() const {
   if (held_.numeric_ == 0) return;
   decltype(held_.bytes_) text;
