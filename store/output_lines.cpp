@@ -86,8 +86,8 @@ void OutputBlock::WriteText(TextSink& sink, int32_t first, int32_t last, bool co
   std::string ansi;
   for (std::size_t k = from; k < to; ++k) {
     const bool numeric = (ends_[k] & kNumeric) != 0;
-    const bool convert = codePage && nonAscii != nonAscii_.end() &&
-                         *nonAscii == first_ + static_cast<int32_t>(k);
+    const bool convert =
+        codePage && nonAscii != nonAscii_.end() && *nonAscii == first_ + static_cast<int32_t>(k);
     if (!numeric && !convert) continue;
     flush(Begin(k));
     run = End(k);

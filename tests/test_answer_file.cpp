@@ -223,8 +223,8 @@ TEST_F(Save, MissingFolderLeavesNoFile) {
 // ends a handed-on block, one beside it needs the code page. Some texts hold characters the
 // code page lacks.
 void SendMixture(TJGdata& jg, int pairs) {
-  const std::u16string texts[] = {U("日本語の文字"), U("①②③ ｱｲｳ"), U("表\\示 \"x\""),
-                                  U("絵😀文字"), U("〜－∥ ¥")};
+  const std::u16string texts[] = {U("日本語の文字"), U("①②③ ｱｲｳ"), U("表\\示 \"x\""), U("絵😀文字"),
+                                  U("〜－∥ ¥")};
   for (int k = 0; k < pairs; ++k) {
     const double a = k * 0.1;
     const double b = 1.0 / (k + 3);  // fifteen significant digits
@@ -346,7 +346,8 @@ TEST_P(HandOn, StopWhileTheThreadWrites) {
   jg.StopJwwGaibu();
   jg.S_Ten(1, 2);
   ASSERT_TRUE(jg.SaveTempFile(file.u16string()));
-  EXPECT_EQ(test::ReadBytes(file), std::string(GetParam().utf8 ? "\xEF\xBB\xBF" : "") + "pt 1 2\r\n");
+  EXPECT_EQ(test::ReadBytes(file),
+            std::string(GetParam().utf8 ? "\xEF\xBB\xBF" : "") + "pt 1 2\r\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()),
                           std::filesystem::directory_iterator()),
             1);
