@@ -15,20 +15,22 @@ namespace tomarigi {
 namespace {
 
 // Text record keywords by record code; any other code is written as "ch".
-constexpr std::u16string_view kTextKeywords[] = {u"ch ", u"cv ", u"cs ", u"cr ", u"co ",
-                                                 u"cp ", u"ct ", u"ck ", u"cz ", u"c2 "};
+constexpr std::string_view kTextKeywords[] = {"ch ", "cv ", "cs ", "cr ", "co ",
+                                              "cp ", "ct ", "ck ", "cz ", "c2 "};
 
-std::u16string_view TextKeyword(int32_t no) {
+std::string_view TextKeyword(int32_t no) {
   return no >= 0 && no <= 9 ? kTextKeywords[no] : kTextKeywords[0];
 }
 
-// Appends x1 y1 x2 y2, a blank and the double quote that opens the text; the text runs to the end
-// of the line.
-void AppendTextTail(std::u16string& line, double x1, double y1, double x2, double y2,
-                    std::u16string_view text) {
-  detail::AppendReals(line, {x1, y1, x2, y2});
-  line += u" \"";
-  line += text;
+// What follows the numbers of a text record: a blank and the double quote that opens the text,
+// which runs to the end of the line.
+std::u16string& StartTextTail() { return detail::StartRecord(u" \""); }
+
+// What follows the numbers of a record that ends in a code: a blank and the code.
+std::u16string& CodeTail(int32_t cod) {
+  std::u16string& tail = detail::StartRecord(u" ");
+  AppendIntText(tail, cod);
+  return tail;
 }
 
 }  // namespace
@@ -75,11 +77,7 @@ void TJGdata::S_Ten(double x, double y) { SendReals("pt ", {x, y}); }
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
   cod = KnownMarkCode(cod);
   if (detail::IsZeroComponent(bai)) bai = 1.0;
-  std::u16string& line = detail::StartRecord(u"pt ");
-  detail::AppendReals(line, {x, y, bai, ang});
-  line.push_back(u' ');
-  AppendIntText(line, cod);
-  SendMem(line);
+  SendReals("pt ", {x, y, bai, ang}, CodeTail(cod));
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
@@ -97,9 +95,9 @@ void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
                      const std::u16string& m) {
   if (!detail::TextIsSent(x2, y2, m)) return;
-  std::u16string& line = detail::StartRecord(TextKeyword(no));
-  AppendTextTail(line, x1, y1, x2, y2, m);
-  SendMem(line);
+  std::u16string& tail = StartTextTail();
+  tail += m;
+  SendReals(TextKeyword(no), {x1, y1, x2, y2}, tail);
 }
 
 // Three records that the reader joins again: "msg", the line, and its "cs" text. A blank text is
@@ -109,16 +107,14 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   if (!detail::DimIsSent(lx1, ly1, lx2, ly2, tx2, ty2)) return;
   SendMem(u"msg");
   SendReals("", {lx1, ly1, lx2, ly2});
-  std::u16string& text = detail::StartRecord(u"cs ");
-  detail::AppendReals(text, {tx1, ty1, tx2, ty2});
-  text += u" \"";
+  std::u16string& tail = StartTextTail();
   if (detail::IsBlankText(m)) {
     const double d = PointDistance(lx1, ly1, lx2, ly2);
-    AppendFloatText(text, std::trunc(d / kEps + 0.5) * kEps);
+    AppendFloatText(tail, std::trunc(d / kEps + 0.5) * kEps);
   } else {
-    text += m;
+    tail += m;
   }
-  SendMem(text);
+  SendReals("cs ", {tx1, ty1, tx2, ty2}, tail);
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
@@ -138,60 +134,33 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
   if (form.kind == detail::Solid4Form::kThree) {
     S_Solid3(form.x[0], form.y[0], form.x[1], form.y[1], form.x[2], form.y[2]);
   } else if (form.kind == detail::Solid4Form::kFour) {
-    std::u16string& line = detail::StartRecord(u"sl ");
-    detail::AppendReals(line, {x1, y1, x2, y2, x3, y3, x4, y4});
-    SendMem(line);
+    SendReals("sl ", {x1, y1, x2, y2, x3, y3, x4, y4});
   }
 }
 
-namespace {
-
 // Round and ring solids put flatness and tilt before the angles, unlike the arc record.
-void AppendRoundSolid(std::u16string& line, double x, double y, double r, double h, double ka,
-                      double sa, double da) {
-  detail::AppendReals(line, {x, y, r, h, ka, sa, da});
-}
-
-}  // namespace
-
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod) {
   if (!detail::SolidCIsSent(r, h, cod)) return;
-  std::u16string& line = detail::StartRecord(u"sc ");
-  AppendRoundSolid(line, x, y, r, h, ka, sa, da);
-  line.push_back(u' ');
-  AppendIntText(line, cod);
-  SendMem(line);
+  SendReals("sc ", {x, y, r, h, ka, sa, da}, CodeTail(cod));
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod) {
   if (!detail::SolidDIsSent(r, h, cod)) return;
-  std::u16string& line = detail::StartRecord(u"se ");
-  AppendRoundSolid(line, x, y, r, h, ka, sa, da);
-  line.push_back(u' ');
-  AppendIntText(line, cod);
-  SendMem(line);
+  SendReals("se ", {x, y, r, h, ka, sa, da}, CodeTail(cod));
 }
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
   if (!detail::RingIsSent(r, h, ri)) return;
-  std::u16string& line = detail::StartRecord(u"so ");
-  AppendRoundSolid(line, x, y, r, h, ka, sa, da);
-  line.push_back(u' ');
-  AppendFloatText(line, ri);
-  SendMem(line);
+  SendReals("so ", {x, y, r, h, ka, sa, da, ri});
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
   if (!detail::RingIsSent(r, h, ri)) return;
-  std::u16string& line = detail::StartRecord(u"sg ");
-  AppendRoundSolid(line, x, y, r, h, ka, sa, da);
-  line.push_back(u' ');
-  AppendFloatText(line, ri);
-  SendMem(line);
+  SendReals("sg ", {x, y, r, h, ka, sa, da, ri});
 }
 
 }  // namespace tomarigi

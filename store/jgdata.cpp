@@ -88,8 +88,7 @@ void TJGdata::DataInit() {
   EntSldG.clear();
   t_MemN = 0;
   t_Mem.Clear();
-  answerFile_.reset();
-  answerName_.clear();
+  answer_.reset();
   t_PLineN = 0;
   t_PLine.clear();
   aCol = 0;
@@ -123,6 +122,7 @@ void TJGdata::DataFree() {
   Release(EntSldE);
   Release(EntSldO);
   Release(EntSldG);
+  answer_.reset();  // its thread is done before the answer's file goes
   t_Mem.Clear();
   Release(t_PLine);
 }
@@ -130,8 +130,13 @@ void TJGdata::DataFree() {
 void TJGdata::StopJwwGaibu() {
   t_MemN = 0;
   t_Mem.Clear();
-  // Lines already handed on to a begun answer go with its temporary file.
-  if (answerFile_) answerFile_ = std::make_unique<platform::FileReplacer>(answerName_);
+  // Lines already handed on to a begun answer go with its temporary file, once its thread is
+  // done with them; the answer starts afresh.
+  if (answer_) {
+    const std::u16string name = answer_->Name();
+    answer_.reset();
+    answer_ = std::make_unique<AnswerWriter>(name);
+  }
 }
 
 void TJGdata::SetEntNo(int32_t a_yn, int32_t a_no) {

@@ -7,9 +7,11 @@
 //   attr_writer.cpp     attribute records, sent only when their value changes
 //   entity_writer.cpp   geometry records
 //   stored_writer.cpp   the stored entities written back, each with its attributes
-//   answer_file.cpp     the save of the answer: its encoding and its hand-on to the file
+//   answer_file.cpp     the save of the answer and the hand-on of held lines to its file
+//   answer_writer.cpp   the answer's file, written on a second thread while the buffer fills
 // Beside them: records.hpp (the entity records), entity_rules.hpp (when an entity is drawn at
-// all, and the limits of its values), output_lines.* (the output line buffer), text_style.hpp
+// all, and the limits of its values), output_lines.* (the output line buffer), answer_writer.hpp
+// (the answer's file and its thread), text_style.hpp
 // (the look of a new text) and writer_detail.hpp (what the writer files share).
 #pragma once
 
@@ -23,6 +25,7 @@
 
 #include "platform/large_allocator.hpp"
 #include "platform/platform.hpp"
+#include "store/answer_writer.hpp"
 #include "store/output_lines.hpp"
 #include "store/records.hpp"
 
@@ -75,8 +78,10 @@ class TJGdata {
   // The same for a line that is plain ASCII.
   void SendAscii(std::string_view s);
   // A numeric record: the keyword, then the values in the real format separated by blanks,
-  // written straight into the buffer.
-  void SendReals(std::string_view keyword, std::initializer_list<double> values);
+  // then tail as it stands (a text record's text, a code). Its text is made only when the
+  // line is read or written.
+  void SendReals(std::string_view keyword, std::initializer_list<double> values,
+                 std::u16string_view tail = {});
   // Writes the buffer over fn ("hq" when empty); on failure drops fn as DropTempFile does.
   bool SaveTempFile(const std::u16string& fn);
   // Starts fn's answer before the buffer is filled: from then on, whenever the buffer holds a
@@ -319,17 +324,16 @@ class TJGdata {
  private:
   // After each line: hands the buffer's lines on to the answer file once they are many.
   void HandOnWhenFull() {
-    if (answerFile_ && t_Mem.HeldBytes() >= kHandOnBytes && answerFile_->IsOpen()) HandOnHeld();
+    if (answer_ && t_Mem.HeldBytes() >= kHandOnBytes && answer_->IsOpen()) HandOnHeld();
   }
   void HandOnHeld();
   // The most the buffer comes to hold: little more than kHandOnBytes with a begun answer.
   std::size_t HeldBytesAtMost() const {
-    return answerFile_ ? kHandOnBytes + (std::size_t{1} << 16) : SIZE_MAX;
+    return answer_ ? kHandOnBytes + (std::size_t{1} << 16) : SIZE_MAX;
   }
 
   static constexpr std::size_t kHandOnBytes = std::size_t{4} << 20;
-  std::u16string answerName_;
-  std::unique_ptr<platform::FileReplacer> answerFile_;  // while BeginAnswer's file is open
+  std::unique_ptr<AnswerWriter> answer_;  // from BeginAnswer to the save
   // The exchange file OpenTempFile looked at: its name, which file it was, and whether it
   // could not be read.
   std::u16string tempName_;

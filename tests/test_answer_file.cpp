@@ -6,9 +6,13 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/jgdata.hpp"
@@ -212,6 +216,147 @@ TEST_F(Save, MissingFolderLeavesNoFile) {
   EXPECT_EQ(jg_.t_MemN, 1);  // the buffer is left as it was
 }
 
+// ---- The answer's second thread ---------------------------------------------------------------
+
+// Every kind of record the writer sends, numbers of every form (short, fifteen digits, big,
+// small, negative), and a text that is not ASCII on every other line, so that whichever line
+// ends a handed-on block, one beside it needs the code page. Some texts hold characters the
+// code page lacks.
+void SendMixture(TJGdata& jg, int pairs) {
+  const std::u16string texts[] = {U("日本語の文字"), U("①②③ ｱｲｳ"), U("表\\示 \"x\""), U("絵😀文字"),
+                                  U("〜－∥ ¥")};
+  for (int k = 0; k < pairs; ++k) {
+    const double a = k * 0.1;
+    const double b = 1.0 / (k + 3);  // fifteen significant digits
+    switch (k % 8) {
+      case 0: jg.S_Line(a, b, a + 1e20, -b); break;
+      case 1: jg.S_Circle(-a, b * 1e-7, 1.5 + b); break;
+      case 2: jg.S_Arc(a, b, 2, 10 + a, 350.25, 0.5 + b, 12.5); break;
+      case 3: jg.S_Mark(a, -b, 2, 45, k % 5); break;
+      case 4: jg.S_Solid4(0, 0, a + 1, 0, a + 1, b + 1, 0, 1 + b); break;
+      case 5: jg.S_SolidC(a, b, 3, 1, 0, 0, 180, 7); break;
+      case 6: jg.S_Col(k % 9 + 1, 0); break;
+      default: jg.S_Ten(a, b); break;
+    }
+    const std::u16string& text = texts[static_cast<std::size_t>(k) % std::size(texts)];
+    if (k % 3 == 0) {
+      jg.S_Text(k % 10, a, b, 2.5, 0, text);
+    } else if (k % 3 == 1) {
+      jg.S_Dim(0, 0, a + 1, 0, a, b, 1, 0, text);  // three lines, the text in the last
+    } else {
+      jg.SendMem(U("cn\"$") + text);
+    }
+  }
+}
+
+constexpr int kMixturePairs = 160000;
+// Over three blocks' worth of lines go on to the file, so some blocks are handed on while the
+// thread still writes the one before.
+constexpr std::size_t kSeveralBlocks = std::size_t{12} << 20;
+
+// The bytes an answer holds when the whole of it is held and saved at once.
+std::string HeldAnswer(const std::filesystem::path& folder, bool utf8) {
+  TJGdata jg;
+  jg.MojiCode = utf8;
+  SendMixture(jg, kMixturePairs);
+  EXPECT_EQ(jg.t_Mem.FirstHeld(), 0);
+  const std::filesystem::path file = folder / "HELD.TXT";
+  EXPECT_TRUE(jg.SaveTempFile(file.u16string()));
+  std::string bytes = test::ReadBytes(file);
+  EXPECT_GT(bytes.size(), kSeveralBlocks);
+  std::filesystem::remove(file);
+  return bytes;
+}
+
+struct HandOnCase {
+  std::string name;
+  bool utf8;
+  friend void PrintTo(const HandOnCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HandOn : public testing::TestWithParam<HandOnCase> {
+ protected:
+  void TearDown() override { AnswerWriter::SetPauseForTests(nullptr); }
+  test::ScratchDir dir_;
+};
+
+// The held answer read line by line is the saved one: the numbers get the same text whether
+// they are read back or written.
+TEST(OutputBuffer, HeldLinesReadAsSaved) {
+  test::ScratchDir dir;
+  TJGdata jg;
+  jg.MojiCode = true;
+  SendMixture(jg, 2000);
+  std::string lines = "\xEF\xBB\xBF";
+  for (const std::string& line : Sent(jg)) lines += line + "\r\n";
+  const std::filesystem::path file = dir.Path() / "JWC_TEMP.TXT";
+  ASSERT_TRUE(jg.SaveTempFile(file.u16string()));
+  EXPECT_TRUE(test::ReadBytes(file) == lines);
+}
+
+// Handed on block by block on the second thread, the answer is the one saved at once.
+TEST_P(HandOn, SameBytesAsOneSave) {
+  const std::string held = HeldAnswer(dir_.Path(), GetParam().utf8);
+  TJGdata jg;
+  jg.MojiCode = GetParam().utf8;
+  const std::filesystem::path file = dir_.Path() / "JWC_TEMP.TXT";
+  jg.BeginAnswer(file.u16string());
+  SendMixture(jg, kMixturePairs);
+  EXPECT_GT(jg.t_Mem.FirstHeld(), 0) << "lines were handed on";
+  ASSERT_TRUE(jg.SaveTempFile(file.u16string()));
+  EXPECT_TRUE(test::ReadBytes(file) == held);
+  EXPECT_EQ(held.compare(0, 3, "\xEF\xBB\xBF") == 0, GetParam().utf8);
+}
+
+// The second thread stopped for a few random milliseconds before each block and each write:
+// the two threads meet at other moments on every run, and the writer formats a different
+// share of the numbers itself, but the bytes stay the same.
+std::atomic<unsigned> pauseSeed{0};
+void RandomPause() {
+  thread_local std::minstd_rand random(pauseSeed.load());
+  std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+}
+
+TEST_P(HandOn, BytesDoNotDependOnTiming) {
+  const std::string held = HeldAnswer(dir_.Path(), GetParam().utf8);
+  AnswerWriter::SetPauseForTests(RandomPause);
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    pauseSeed.store(seed);
+    TJGdata jg;
+    jg.MojiCode = GetParam().utf8;
+    const std::filesystem::path file = dir_.Path() / "JWC_TEMP.TXT";
+    jg.BeginAnswer(file.u16string());
+    SendMixture(jg, kMixturePairs);
+    ASSERT_GT(jg.t_Mem.FirstHeld(), 0);
+    ASSERT_TRUE(jg.SaveTempFile(file.u16string()));
+    EXPECT_TRUE(test::ReadBytes(file) == held) << "seed " << seed;
+  }
+}
+
+// A stop while the thread still writes a block waits for it, then drops everything handed on.
+TEST_P(HandOn, StopWhileTheThreadWrites) {
+  AnswerWriter::SetPauseForTests(RandomPause);
+  pauseSeed.store(4);
+  TJGdata jg;
+  jg.MojiCode = GetParam().utf8;
+  const std::filesystem::path file = dir_.Path() / "JWC_TEMP.TXT";
+  jg.BeginAnswer(file.u16string());
+  SendMixture(jg, kMixturePairs);
+  ASSERT_GT(jg.t_Mem.FirstHeld(), 0);
+  jg.StopJwwGaibu();
+  jg.S_Ten(1, 2);
+  ASSERT_TRUE(jg.SaveTempFile(file.u16string()));
+  EXPECT_EQ(test::ReadBytes(file),
+            std::string(GetParam().utf8 ? "\xEF\xBB\xBF" : "") + "pt 1 2\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, HandOn,
+                         testing::Values(HandOnCase{"utf8", true}, HandOnCase{"code_page", false}),
+                         test::CaseName());
+
 #ifndef _WIN32
 // A write that fails half-way (here: the file size limit) leaves no temporary file, and removes
 // the exchange file this run read, whose old content the host would otherwise apply; a file
@@ -252,6 +397,32 @@ TEST_F(Save, FailedWriteRemovesOnlyTheFileThisRunRead) {
       EXPECT_TRUE(FolderEntries().empty());
     }
   }
+}
+
+// A write that fails on the answer's second thread (the file size limit again, reached by the
+// first block handed on) fails the save as a whole: no answer, no temporary file, and the
+// exchange file this run read is gone.
+TEST_F(Save, FailedWriteOnTheSecondThreadFailsTheSave) {
+  const std::u16string target = Target();
+  test::WriteBytes(dir_.Path() / "JWC_TEMP.TXT", "hd\r\n0 0 1 0\r\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_IGN);
+    TJGdata jg;
+    jg.OpenTempFile(target);
+    jg.BeginAnswer(target);
+    SendMixture(jg, kMixturePairs);
+    const bool handedOn = jg.t_Mem.FirstHeld() > 0;
+    _exit(!handedOn ? 2 : jg.SaveTempFile(target) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save reported success; 2: nothing was handed on";
+  EXPECT_TRUE(FolderEntries().empty());
 }
 #endif
 

@@ -39,7 +39,8 @@ constexpr const char* kUtf16Native =
 
 // --- ANSI code page -------------------------------------------------------------------------
 
-// The two iconv descriptors of the code page, opened once for the whole run.
+// The two iconv descriptors of the code page, opened once for the whole run on each thread
+// that converts.
 class CodePage {
  public:
   CodePage() {
@@ -175,8 +176,10 @@ class CodePage {
   std::string unmappable_;
 };
 
+// One per thread: an iconv descriptor keeps conversion state and may serve one thread at a
+// time, and the answer is encoded on a thread of its own while the main thread reads or writes.
 CodePage& TheCodePage() {
-  static CodePage codePage;
+  thread_local CodePage codePage;
   return codePage;
 }
 
