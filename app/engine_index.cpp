@@ -29,9 +29,10 @@ constexpr double kMinBoxedFlatness = 1e-2;
 constexpr double kMaxBoxedFlatness = 1e2;
 // Slack of a distance bound against the rounding of the pick's own distance.
 constexpr double kPickRelSlack = 1e-9;
-// Grid shape: about one level-0 cell per eight entities (few points are looked for, so a
-// coarse grid that is cheap to build wins), at most this many cells along a side.
-constexpr double kCellsPerEntity = 0.125;
+// Grid shape: about one level-0 cell per 32 entities (few points are looked for, so a coarse
+// grid that is cheap to build wins: counting into finer cells scatters over more memory than
+// the caches hold), at most this many cells along a side.
+constexpr double kCellsPerEntity = 1.0 / 32.0;
 constexpr int32_t kMaxCellsPerSide = 4096;
 // An entity reaches at most half a cell beyond the cell of its centre; this much more covers the
 // rounding of cell positions.
