@@ -100,6 +100,34 @@ bool EntityBox(const TJGdata& jg, const TJwwEntNo& entry, Box& box) {
   }
 }
 
+// Where the record of a line, circle or arc lies in the store; nullptr for other kinds.
+const void* RecordOf(const TJGdata& jg, const TJwwEntNo& entry) {
+  const auto no = static_cast<std::size_t>(entry.no);
+  switch (entry.yn) {
+    case kKindLine: return no < jg.EntLine.size() ? &jg.EntLine[no] : nullptr;
+    case kKindCircle: return no < jg.EntCirc.size() ? &jg.EntCirc[no] : nullptr;
+    case kKindArc: return no < jg.EntArc.size() ? &jg.EntArc[no] : nullptr;
+    default: return nullptr;
+  }
+}
+
+// Asks for the index entries and records of the entities a few places ahead in a cell: the
+// entities of a cell lie all over the store, and each would otherwise wait for memory twice.
+// A hint only: it changes no value.
+template <class Items>
+void FetchAhead(const TJGdata& jg, const Items& items, int32_t k, int32_t end) {
+  constexpr int32_t kEntryAhead = 8, kRecordAhead = 4;
+  if (k + kEntryAhead < end) {
+    __builtin_prefetch(
+        &jg.EntNo[static_cast<std::size_t>(items[static_cast<std::size_t>(k + kEntryAhead)])]);
+  }
+  if (k + kRecordAhead < end) {
+    const TJwwEntNo& entry =
+        jg.EntNo[static_cast<std::size_t>(items[static_cast<std::size_t>(k + kRecordAhead)])];
+    if (const void* record = RecordOf(jg, entry)) __builtin_prefetch(record);
+  }
+}
+
 double BoxDistance(double x, double y, const Box& b) {
   const double dx = x < b.minX ? b.minX - x : (x > b.maxX ? x - b.maxX : 0.0);
   const double dy = y < b.minY ? b.minY - y : (y > b.maxY ? y - b.maxY : 0.0);
@@ -370,6 +398,7 @@ int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, dou
     auto visitCell = [&](int32_t i, int32_t j) {
       const std::size_t c = static_cast<std::size_t>(j) * level.nx + i;
       for (int32_t k = level.start[c]; k < level.start[c + 1]; ++k) {
+        FetchAhead(jg_, level.items, k, level.start[c + 1]);
         consider(level.items[static_cast<std::size_t>(k)]);
       }
     };
@@ -446,6 +475,7 @@ void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out, EscapeW
         for (int32_t i = i0; i <= i1 && !escape.Stopped(); ++i) {
           const std::size_t c = static_cast<std::size_t>(j) * level.nx + i;
           for (int32_t k = level.start[c]; k < level.start[c + 1] && !escape.Stopped(); ++k) {
+            FetchAhead(jg_, level.items, k, level.start[c + 1]);
             consider(level.items[static_cast<std::size_t>(k)]);
           }
         }
