@@ -70,18 +70,26 @@ inline uint64_t DigitsValue(uint64_t x, int k) {
   return v;
 }
 
-// The eight digits of v (below 10^8) as a word, the first in the lowest byte. The halves,
-// quarters and digits are split in lanes of one word, each quotient by a multiply and shift
-// that is exact in its lane's range: x / 100 = (x x 10486) >> 20 for x below 10^4, and
-// x / 10 = (x x 103) >> 10 for x below 100. Built in a register and stored with one write:
-// small stores followed by a wide read of the same bytes would stall the processor.
+// Two decimal digits for each value below 100, for writing numbers a digit pair at a time.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The two digits of p (below 100) as the bytes of a word, the first in the lowest byte.
+inline uint64_t DigitPair(uint32_t p) {
+  uint16_t pair = 0;
+  std::memcpy(&pair, kDigitPairs + 2 * p, 2);
+  return pair;
+}
+
+// The eight digits of v (below 10^8) as a word, the first in the lowest byte.
+// Digits are assembled in a register and stored with one write: small stores followed by a
+// wide read of the same bytes would stall the processor.
 inline uint64_t EightDigits(uint32_t v) {
-  const uint64_t fours = v / 10000 | uint64_t{v % 10000} << 32;  // two 32-bit lanes
-  const uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007Full;
-  const uint64_t pairs = hundreds | (fours - 100 * hundreds) << 16;  // four 16-bit lanes
-  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
-  const uint64_t digits = tens | (pairs - 10 * tens) << 8;  // eight bytes
-  return digits + 0x3030303030303030ull;
+  const uint32_t high = v / 10000, low = v % 10000;
+  return DigitPair(high / 100) | DigitPair(high % 100) << 16 | DigitPair(low / 100) << 32 |
+         DigitPair(low % 100) << 48;
 }
 
 }  // namespace tomarigi::detail

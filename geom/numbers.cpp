@@ -17,6 +17,7 @@ namespace tomarigi {
 
 namespace {
 
+using detail::DigitPair;
 using detail::DigitsValue;
 using detail::EightDigits;
 using detail::LeadingDigits;
@@ -181,6 +182,69 @@ bool PaddedShortDecimal(std::string_view s, double& value) {
   return true;
 }
 
+// Decimal digits of v, at least one.
+int DecimalDigits(uint32_t v) {
+  static constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                         100000, 1000000, 10000000, 100000000, 1000000000};
+  v |= 1u;  // 0 has one digit; no power of ten above 1 is odd
+  const int bits = 32 - std::countl_zero(v);
+  const int guess = (bits * 1233) >> 12;  // bits x log10(2), rounded down
+  return guess + 1 - (v < kPowers[guess] ? 1 : 0);
+}
+
+// The integer part's digits (v below 10^9) without leading zeros but at least one; out has
+// room for 16 chars.
+std::size_t WriteIntegerDigits(uint32_t v, char* out) {
+  constexpr uint32_t kTenTo8 = 100000000;
+  if (v >= kTenTo8) {
+    out[0] = static_cast<char>('0' + v / kTenTo8);
+    StoreWord(out + 1, EightDigits(v % kTenTo8));
+    return 9;
+  }
+  const int n = DecimalDigits(v);
+  StoreWord(out, EightDigits(v) >> (8 * (8 - n)));
+  return static_cast<std::size_t>(n);
+}
+
+// The six-digit fraction f (below 10^6) after a point, trailing zeros dropped; nothing for 0.
+// out has room for 9 chars.
+std::size_t WriteMicroFraction(uint32_t f, char* out) {
+  const uint64_t digits =
+      DigitPair(f / 10000) | DigitPair(f / 100 % 100) << 16 | DigitPair(f % 100) << 32;
+  out[0] = '.';
+  StoreWord(out + 1, digits);
+  // The last digit that is not '0': the highest non-zero byte of the digits less '0'.
+  const uint64_t nonZero = digits ^ 0x0000303030303030ull;
+  if (nonZero == 0) return 0;
+  return static_cast<std::size_t>((63 - std::countl_zero(nonZero)) / 8 + 2);
+}
+
+// x rounded to an integer, halves to even, for 0 <= x < 2^52: the sum with 2^52 has no
+// fraction bits, so the addition does the rounding. Same as nearbyint in the default rounding
+// mode, without the library call.
+double RoundToInteger(double x) {
+  constexpr double kTwo52 = 4503599627370496.0;
+  return (x + kTwo52) - kTwo52;
+}
+
+// Values from 1e-3 up to 1e9 with at most six decimals: when m / 10^6 reads back as the value,
+// the decimal m x 10^-6 is the value's rounding to 15 significant digits (decimals of 15 digits
+// lie more than four units in the last place apart), and it is written in fixed notation. A value
+// with fewer decimals is found too, since the scaled value stays within a quarter unit of its
+// integer, and the fraction's trailing zeros are dropped. The digits do not wait for the check's
+// division: they are written while it is pending.
+std::size_t FormatShortDecimal(double value, char* out) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-3 && magnitude < 1e9)) return 0;
+  out[0] = '-';
+  std::size_t n = value < 0 ? 1 : 0;
+  const double m = RoundToInteger(magnitude * 1e6);
+  if (m / 1e6 != magnitude) return 0;
+  const auto micros = static_cast<int64_t>(m);
+  n += WriteIntegerDigits(static_cast<uint32_t>(micros / 1000000), out + n);
+  return n + WriteMicroFraction(static_cast<uint32_t>(micros % 1000000), out + n);
+}
+
 // Binary exponents of the magnitudes from 1e-3 up to 1e15: -10 to 49.
 constexpr int kFixedMinBinary = -10;
 constexpr int kFixedMaxBinary = 49;
@@ -236,13 +300,14 @@ constexpr uint64_t kAsciiZeros = 0x3030303030303030ull;
 
 __extension__ typedef unsigned __int128 Uint128;
 
-// Values from 1e-3 up to 1e15 in the general format: fixed notation of the value's rounding to
-// fifteen significant digits, which is computed exactly in integers here. A magnitude of e integer digits is
-// s x 2^b with s its 53-bit significand; scaled by 10^k (k = 15 - e, 0..17) it is
-// s x 5^k x 2^(b + k), where s x 5^k is below 2^93 and the shift -(b + k) lies between 3 and 46
-// bits, since the scaled value lies in [10^14, 10^15). The bits shifted out decide the rounding.
-// 0, for the general way, when the value lies exactly halfway between two roundings or rounds
-// up to sixteen digits. No division.
+// Values from 1e-3 up to 1e15 (those of more than six decimals or from 1e9) in the general
+// format: fixed notation of the value's rounding to
+// fifteen significant digits, which is computed exactly in integers here. A magnitude of e integer
+// digits is s x 2^b with s its 53-bit significand; scaled by 10^k (k = 15 - e, 0..17) it is s x 5^k
+// x 2^(b + k), where s x 5^k is below 2^93 and the shift -(b + k) lies between 3 and 46 bits, since
+// the scaled value lies in [10^14, 10^15). The bits shifted out decide the rounding. 0, for the
+// general way, when the value lies exactly halfway between two roundings or rounds up to sixteen
+// digits. No division.
 std::size_t FormatFixed(double value, char* out) {
   const double magnitude = std::fabs(value);
   if (!(magnitude >= 1e-3 && magnitude < 1e15)) return 0;
@@ -263,28 +328,14 @@ std::size_t FormatFixed(double value, char* out) {
   out[0] = '-';
   const std::size_t sign = value < 0 ? 1 : 0;
   char* const text = out + sign;
-  const uint64_t high = EightDigits(static_cast<uint32_t>(m / kTenTo8));
-  const auto lowValue = static_cast<uint32_t>(m % kTenTo8);
-  if (lowValue == 0) {
-    // At most seven significant digits, such as the host's coordinates: one word holds them.
-    const int n =
-        7 - static_cast<int>(static_cast<unsigned>(std::countl_zero(high ^ kAsciiZeros)) / 8);
-    const uint64_t digits = high >> 8 | uint64_t{'0'} << 56;
-    if (e <= 0) {
-      StoreWord(text, 0x3030303030302E30ull);  // "0." and zeros
-      StoreWord(text + 2 - e, digits);
-      return sign + static_cast<std::size_t>(2 - e + n);
-    }
-    StoreWord(text, digits);
-    StoreWord(text + 8, kAsciiZeros);
-    text[e] = '.';
-    StoreWord(text + e + 1, e < 8 ? digits >> (8 * e) : 0);
-    return sign + static_cast<std::size_t>(n > e ? n + 1 : e);
-  }
   // Sixteen digit bytes, a leading '0' and m's fifteen; the last that is not '0' ends them.
-  const uint64_t low = EightDigits(lowValue);
-  const int n =
-      15 - static_cast<int>(static_cast<unsigned>(std::countl_zero(low ^ kAsciiZeros)) / 8);
+  const uint64_t high = EightDigits(static_cast<uint32_t>(m / kTenTo8));
+  const uint64_t low = EightDigits(static_cast<uint32_t>(m % kTenTo8));
+  const uint64_t highNonZero = high ^ kAsciiZeros;  // never 0: m has fifteen digits
+  const uint64_t lowNonZero = low ^ kAsciiZeros;
+  const int n = static_cast<int>(
+      lowNonZero != 0 ? 15 - static_cast<unsigned>(std::countl_zero(lowNonZero)) / 8
+                      : 7 - static_cast<unsigned>(std::countl_zero(highNonZero)) / 8);
   // m's digits in the bytes of one value, the first lowest.
   const Uint128 digits = (Uint128{high} | Uint128{low} << 64) >> 8;
   const auto store16 = [](char* at, Uint128 word) {
@@ -464,6 +515,8 @@ std::size_t FormatFloatAscii(double value, char* out) {
     std::copy(text.begin(), text.end(), out);
     return text.size();
   };
+  if (const std::size_t n = FormatShortDecimal(value, out)) [[likely]]
+    return n;
   if (const std::size_t n = FormatFixed(value, out)) [[likely]]
     return n;
   if (std::isnan(value)) return copy("NAN");
