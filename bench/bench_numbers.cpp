@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
@@ -49,9 +51,46 @@ BENCHMARK(BM_AppendFloatTextShort);
 void BM_AppendFloatTextFull(benchmark::State& state) { AppendFloats(state, SampleReals()); }
 BENCHMARK(BM_AppendFloatTextFull);
 
+// Values of fifteen significant digits that read back as themselves, as computed coordinates.
+std::vector<double> FifteenDigitReals() {
+  std::vector<double> values = SampleReals();
+  char text[40];
+  for (double& value : values) {
+    std::snprintf(text, sizeof text, "%.15g", value);
+    value = std::strtod(text, nullptr);
+  }
+  return values;
+}
+
+// A drawing's answer: three in four coordinates of at most two decimals from 0.01 to 1e5, some
+// negative, the others of fifteen digits, a few integers and zeros, in no order.
+std::vector<double> MixedReals() {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> magnitude(0.01, 100000.0);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::vector<double> values;
+  char text[40];
+  for (int i = 0; i < 4096; ++i) {
+    const uint64_t kind = random() % 100;
+    double value = 0.0;
+    if (kind < 75) {
+      const double scale = std::pow(10.0, static_cast<double>(random() % 3));
+      value = std::round(magnitude(random) * scale) / scale;
+      if (random() % 5 == 0) value = -value;
+    } else if (kind < 96) {
+      std::snprintf(text, sizeof text, "%.15g",
+                    unit(random) * std::pow(10.0, static_cast<double>(random() % 6)));
+      value = std::strtod(text, nullptr);
+    } else if (kind < 98) {
+      value = static_cast<double>(random() % 1000);
+    }
+    values.push_back(value);
+  }
+  return values;
+}
+
 // The writer's numeric records are built as bytes.
-void BM_FormatFloatAsciiShort(benchmark::State& state) {
-  const std::vector<double> values = ShortReals();
+void FormatFloats(benchmark::State& state, const std::vector<double>& values) {
   char text[kFloatTextRoom];
   std::size_t i = 0;
   for (auto _ : state) {
@@ -60,7 +99,17 @@ void BM_FormatFloatAsciiShort(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_FormatFloatAsciiShort(benchmark::State& state) { FormatFloats(state, ShortReals()); }
 BENCHMARK(BM_FormatFloatAsciiShort);
+
+void BM_FormatFloatAsciiFifteen(benchmark::State& state) {
+  FormatFloats(state, FifteenDigitReals());
+}
+BENCHMARK(BM_FormatFloatAsciiFifteen);
+
+void BM_FormatFloatAsciiMixture(benchmark::State& state) { FormatFloats(state, MixedReals()); }
+BENCHMARK(BM_FormatFloatAsciiMixture);
 
 void BM_TextToFloat(benchmark::State& state) {
   std::vector<std::u16string> texts;

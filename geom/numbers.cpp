@@ -227,93 +227,132 @@ double RoundToInteger(double x) {
   return (x + kTwo52) - kTwo52;
 }
 
-// Values with at most six decimals and fewer than 16 digits, at least 0.001 in magnitude: when
-// m / 10^k reads back as the value, the decimal m x 10^-k is the value's rounding to 15
-// significant digits (decimals of 15 digits lie more than four units in the last place apart),
-// and it is written in fixed notation.
+// Values from 1e-3 up to 1e9 with at most six decimals: when m / 10^6 reads back as the value,
+// the decimal m x 10^-6 is the value's rounding to 15 significant digits (decimals of 15 digits
+// lie more than four units in the last place apart), and it is written in fixed notation. A value
+// with fewer decimals is found too, since the scaled value stays within a quarter unit of its
+// integer, and the fraction's trailing zeros are dropped. The digits do not wait for the check's
+// division: they are written while it is pending.
 std::size_t FormatShortDecimal(double value, char* out) {
   const double magnitude = std::fabs(value);
-  if (!(magnitude >= 1e-3 && magnitude < 1e15)) return 0;
+  if (!(magnitude >= 1e-3 && magnitude < 1e9)) return 0;
   out[0] = '-';
   std::size_t n = value < 0 ? 1 : 0;
-  // Below 1e9 one try with six decimals decides: a value with fewer decimals is found there too,
-  // since the scaled value stays within a quarter unit of its integer, and the fraction's
-  // trailing zeros are dropped.
-  if (magnitude < 1e9) {
-    const double m = RoundToInteger(magnitude * 1e6);
-    if (m / 1e6 != magnitude) return 0;
-    const auto micros = static_cast<int64_t>(m);
-    n += WriteIntegerDigits(static_cast<uint32_t>(micros / 1000000), out + n);
-    return n + WriteMicroFraction(static_cast<uint32_t>(micros % 1000000), out + n);
-  }
-  // Larger values try the counts of decimals in turn.
-  for (int k = 0; k <= 6; ++k) {
-    const double m = std::nearbyint(magnitude * kExactPowersOfTen[k]);
-    if (m >= 1e15) return 0;
-    if (m / kExactPowersOfTen[k] != magnitude) continue;
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(m)).ptr;
-    const int count = static_cast<int>(end - digits);
-    int last = count;  // drop the fraction's trailing zeros
-    while (last > count - k && digits[last - 1] == '0') --last;
-    const int intDigits = count - k;  // at least 10, since the value is at least 1e9
-    for (int d = 0; d < intDigits; ++d) out[n++] = digits[d];
-    if (last > intDigits) {
-      out[n++] = '.';
-      for (int d = intDigits; d < last; ++d) out[n++] = digits[d];
-    }
-    return n;
-  }
-  return 0;
+  const double m = RoundToInteger(magnitude * 1e6);
+  if (m / 1e6 != magnitude) return 0;
+  const auto micros = static_cast<int64_t>(m);
+  n += WriteIntegerDigits(static_cast<uint32_t>(micros / 1000000), out + n);
+  return n + WriteMicroFraction(static_cast<uint32_t>(micros % 1000000), out + n);
 }
 
-// The integer digits of a magnitude from 1e-3 to 1e15, that is e with 10^(e-1) <= magnitude <
-// 10^e (-2..15). The binary exponent gives e or e - 1; one comparison decides.
-int IntegerDigits(double magnitude) {
-  static constexpr double kBounds[] = {1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5, 1e6,
-                                       1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  uint64_t bits = 0;
-  std::memcpy(&bits, &magnitude, sizeof bits);
-  const int binary = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-  const int guess = (binary * 1233) >> 12;  // floor(binary x log10(2)): e - 1 or e - 2
-  return guess + 1 + (magnitude >= kBounds[guess + 4] ? 1 : 0);
-}
+// Binary exponents of the magnitudes from 1e-3 up to 1e15: -10 to 49.
+constexpr int kFixedMinBinary = -10;
+constexpr int kFixedMaxBinary = 49;
 
-// Values of fifteen significant digits that read back as themselves, such as the host's computed
-// coordinates: when the 15-digit integer m divided by 10^k reads back as the value, the decimal
-// m x 10^-k is the value's rounding to 15 significant digits (as in FormatShortDecimal), and it is
-// written in fixed notation. 0 for any other value, which takes the general way.
-std::size_t FormatFifteenDigits(double value, char* out) {
+// For each binary exponent b of a magnitude from 1e-3 up to 1e15, e0 such that the magnitude has
+// e0 or e0 + 1 integer digits (10^(e - 1) <= magnitude < 10^e), and the bits of the double 10^e0
+// that decides: positive doubles order as their bits. The powers below 1 are the doubles nearest
+// them, all a little above them, so the comparison is exact.
+struct DigitsBound {
+  uint64_t bound;
+  int e0;
+};
+struct DigitsBounds {
+  DigitsBound at[kFixedMaxBinary - kFixedMinBinary + 1];
+};
+constexpr DigitsBounds MakeDigitsBounds() {
+  constexpr double kPowers[] = {1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5, 1e6,
+                                1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  DigitsBounds table{};
+  for (int b = kFixedMinBinary; b <= kFixedMaxBinary; ++b) {
+    const int guess = (b * 1233) >> 12;  // floor(b x log10(2)): e - 1 or e - 2
+    table.at[b - kFixedMinBinary] = {std::bit_cast<uint64_t>(kPowers[guess + 4]), guess + 1};
+  }
+  return table;
+}
+constexpr DigitsBounds kDigitsBounds = MakeDigitsBounds();
+
+// Every magnitude of binary exponent b, from 2^b up to 2^(b + 1) or 1e15, has e0 or e0 + 1
+// integer digits.
+constexpr bool DigitsBoundsHold() {
+  double power = 1.0;  // 2^b, exact
+  for (int b = 0; b > kFixedMinBinary; --b) power /= 2;
+  for (const DigitsBound& entry : kDigitsBounds.at) {
+    double below = 1.0;  // 10^(e0 - 1), exact or a little above
+    for (int e = 1; e < entry.e0; ++e) below *= 10;
+    for (int e = 1; e > entry.e0; --e) below /= 10;
+    const double next = power * 2;
+    if (!(below <= power && (next <= below * 100 || power * 2 > 1e15))) return false;
+    power = next;
+  }
+  return true;
+}
+static_assert(DigitsBoundsHold());
+
+// 5^k for k = 0..17: 10^k = 5^k x 2^k, and the power of two is a shift.
+constexpr uint64_t kPowersOfFive[] = {
+    1ull,         5ull,          25ull,         125ull,         625ull,          3125ull,
+    15625ull,     78125ull,      390625ull,     1953125ull,     9765625ull,      48828125ull,
+    244140625ull, 1220703125ull, 6103515625ull, 30517578125ull, 152587890625ull, 762939453125ull};
+constexpr uint64_t kTenTo8 = 100000000;
+constexpr uint64_t kTenTo15 = 1000000000000000;
+constexpr uint64_t kAsciiZeros = 0x3030303030303030ull;
+
+__extension__ typedef unsigned __int128 Uint128;
+
+// Values from 1e-3 up to 1e15 (those of more than six decimals or from 1e9) in the general
+// format: fixed notation of the value's rounding to
+// fifteen significant digits, which is computed exactly in integers here. A magnitude of e integer
+// digits is s x 2^b with s its 53-bit significand; scaled by 10^k (k = 15 - e, 0..17) it is s x 5^k
+// x 2^(b + k), where s x 5^k is below 2^93 and the shift -(b + k) lies between 3 and 46 bits, since
+// the scaled value lies in [10^14, 10^15). The bits shifted out decide the rounding. 0, for the
+// general way, when the value lies exactly halfway between two roundings or rounds up to sixteen
+// digits. No division.
+std::size_t FormatFixed(double value, char* out) {
   const double magnitude = std::fabs(value);
   if (!(magnitude >= 1e-3 && magnitude < 1e15)) return 0;
-  const int e = IntegerDigits(magnitude);
-  const int k = kFloatDigits - e;  // 0..17, an exact power of ten
-  const double m = RoundToInteger(magnitude * kExactPowersOfTen[k]);
-  if (m < 1e14 || m >= 1e15 || m / kExactPowersOfTen[k] != magnitude) return 0;
-  const auto digits15 = static_cast<uint64_t>(m);
-  char digits[16];  // digits[1..15] are m's, digits[0] a leading '0'
-  StoreWord(digits, EightDigits(static_cast<uint32_t>(digits15 / 100000000)));
-  StoreWord(digits + 8, EightDigits(static_cast<uint32_t>(digits15 % 100000000)));
-  const char* const d = digits + 1;
-  int n = kFloatDigits;
-  while (d[n - 1] == '0') --n;
-  std::size_t at = 0;
-  if (value < 0) out[at++] = '-';
+  const auto bits = std::bit_cast<uint64_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 52);
+  const DigitsBound& digitsBound = kDigitsBounds.at[biased - 1023 - kFixedMinBinary];
+  const int e = digitsBound.e0 + (bits >= digitsBound.bound ? 1 : 0);
+  const int k = kFloatDigits - e;
+  const uint64_t significand = (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52;
+  const int shift = 1075 - biased - k;
+  const Uint128 scaled = Uint128{significand} * kPowersOfFive[k];
+  const uint64_t below = static_cast<uint64_t>(scaled) & ((uint64_t{1} << shift) - 1);
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  if (below == half) return 0;
+  const uint64_t m = static_cast<uint64_t>(scaled >> shift) + (below > half ? 1 : 0);
+  if (m >= kTenTo15) return 0;
+
+  out[0] = '-';
+  const std::size_t sign = value < 0 ? 1 : 0;
+  char* const text = out + sign;
+  // Sixteen digit bytes, a leading '0' and m's fifteen; the last that is not '0' ends them.
+  const uint64_t high = EightDigits(static_cast<uint32_t>(m / kTenTo8));
+  const uint64_t low = EightDigits(static_cast<uint32_t>(m % kTenTo8));
+  const uint64_t highNonZero = high ^ kAsciiZeros;  // never 0: m has fifteen digits
+  const uint64_t lowNonZero = low ^ kAsciiZeros;
+  const int n = static_cast<int>(
+      lowNonZero != 0 ? 15 - static_cast<unsigned>(std::countl_zero(lowNonZero)) / 8
+                      : 7 - static_cast<unsigned>(std::countl_zero(highNonZero)) / 8);
+  // m's digits in the bytes of one value, the first lowest.
+  const Uint128 digits = (Uint128{high} | Uint128{low} << 64) >> 8;
+  const auto store16 = [](char* at, Uint128 word) {
+    StoreWord(at, static_cast<uint64_t>(word));
+    StoreWord(at + 8, static_cast<uint64_t>(word >> 64));
+  };
   if (e <= 0) {
-    out[at++] = '0';
-    out[at++] = '.';
-    for (int z = 0; z < -e; ++z) out[at++] = '0';
-    std::memcpy(out + at, d, static_cast<std::size_t>(n));
-    return at + static_cast<std::size_t>(n);
+    StoreWord(text, 0x3030303030302E30ull);  // "0." and zeros
+    store16(text + 2 - e, digits);
+    return sign + static_cast<std::size_t>(2 - e + n);
   }
-  std::memcpy(out + at, d, static_cast<std::size_t>(e));
-  at += static_cast<std::size_t>(e);
-  if (n > e) {
-    out[at++] = '.';
-    std::memcpy(out + at, d + e, static_cast<std::size_t>(n - e));
-    at += static_cast<std::size_t>(n - e);
-  }
-  return at;
+  // The integer digits, then the point and the fraction over what follows them; the point and
+  // fraction are left past the end when there is no fraction.
+  store16(text, digits);
+  text[e] = '.';
+  store16(text + e + 1, digits >> (8 * e));
+  return sign + static_cast<std::size_t>(n > e ? n + 1 : e);
 }
 
 // Checks the real grammar and copies the number, without "+" and without a leading space, as
@@ -476,11 +515,13 @@ std::size_t FormatFloatAscii(double value, char* out) {
     std::copy(text.begin(), text.end(), out);
     return text.size();
   };
+  if (const std::size_t n = FormatShortDecimal(value, out)) [[likely]]
+    return n;
+  if (const std::size_t n = FormatFixed(value, out)) [[likely]]
+    return n;
   if (std::isnan(value)) return copy("NAN");
   if (std::isinf(value)) return copy(value < 0 ? "-INF" : "INF");
   if (value == 0.0) return copy("0");
-  if (const std::size_t n = FormatShortDecimal(value, out)) return n;
-  if (const std::size_t n = FormatFifteenDigits(value, out)) return n;
   // "d.ddde+XX": the value rounded to 15 significant digits. When the shortest text that reads
   // back as the value has at most 15 digits it is that rounding: for a normal double, decimals
   // of 15 digits lie more than four units in the last place apart, so the shortest text, within

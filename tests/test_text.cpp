@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/word_bytes.hpp"
 #include "geom/numbers.hpp"
 #include "geom/text.hpp"
 #include "support/test_support.hpp"
@@ -368,6 +369,75 @@ TEST(FloatToText, EqualsFifteenDigitRoundingText) {
       }
     }
     ASSERT_EQ(test::Utf8(FloatToText(value)), FifteenDigitText(value));
+  }
+}
+
+// The values where the fixed notation's digits are most easily wrong: halfway between two
+// fifteen-digit decimals, the limits of the fixed notation, roundings that carry into a further
+// digit, powers of ten and of two, the limits of the double; each with its neighbours a few
+// units in the last place away, either sign.
+TEST(FloatToText, TrickyValuesEqualFifteenDigitRoundingText) {
+  std::vector<double> tricky = {
+      123456789012344.5,  // exactly halfway, for each scaling by a power of two
+      123456789012345.5,
+      12345678901234.25,
+      12345678901234.75,
+      1234567890123.125,
+      999999999999999.5,
+      999999999999999.4,
+      99999999999999.95,
+      9.9999999999999995,
+      0.99999999999999995,
+      0.00099999999999999995,
+      0.0009999999999999998,
+      0.1 + 0.2,
+      1e-3,
+      1e-2,
+      1e9,
+      1e14,
+      1e15,
+      9007199254740992.0,  // 2^53
+      4503599627370496.5,
+      -0.0,
+      std::numeric_limits<double>::min(),
+      std::numeric_limits<double>::denorm_min(),
+      std::numeric_limits<double>::min() / 3,
+      std::numeric_limits<double>::max(),
+  };
+  for (int p = -4; p <= 16; ++p) tricky.push_back(std::pow(10.0, p));
+  for (int p = -12; p <= 54; ++p) tricky.push_back(std::ldexp(1.0, p));
+  for (int digits = 1; digits <= 15; ++digits) {  // n nines, scaled to each magnitude
+    for (int p = -4; p <= 15; ++p) {
+      char text[48];
+      std::snprintf(text, sizeof text, "%.*se%d", digits, "999999999999999", p - digits);
+      tricky.push_back(std::strtod(text, nullptr));
+    }
+  }
+  for (const double base : tricky) {
+    for (int steps = -3; steps <= 3; ++steps) {
+      double value = base;
+      for (int k = 0; k < std::abs(steps); ++k) {
+        value = std::nextafter(value, steps < 0 ? -1e300 : 1e300);
+      }
+      for (const double signedValue : {value, -value}) {
+        ASSERT_EQ(test::Utf8(FloatToText(signedValue)), FifteenDigitText(signedValue))
+            << "value " << signedValue;
+      }
+    }
+  }
+}
+
+// The digits of a word, against the C library, at every power of ten and between.
+TEST(FloatToText, EightDigitsOfAWord) {
+  std::vector<uint32_t> values = {0, 99999999};
+  for (uint32_t p = 1; p < 100000000; p *= 10) values.insert(values.end(), {p - 1, p, p + 1});
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 100000; ++i) values.push_back(static_cast<uint32_t>(random() % 100000000));
+  for (const uint32_t v : values) {
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%08u", static_cast<unsigned>(v));
+    const uint64_t word = detail::EightDigits(v);
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(&word), 8), expected) << v;
   }
 }
 
