@@ -70,13 +70,7 @@ void Utf8ToUtf16(std::string_view bytes, std::u16string& out) {
     int extra = 0;
     char32_t cp = 0;
     char32_t min = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1, cp = b & 0x1F, min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2, cp = b & 0x0F, min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3, cp = b & 0x07, min = 0x10000;
-    } else {
+    if (!Utf8Lead(b, extra, cp, min)) {
       out.push_back(kReplacement);
       ++i;
       continue;
@@ -90,7 +84,7 @@ void Utf8ToUtf16(std::string_view bytes, std::u16string& out) {
       }
       cp = (cp << 6) | (p[j] & 0x3F);
     }
-    if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    if (!ok || !Utf8CodePointValid(cp, min)) {
       out.push_back(kReplacement);
       i = ok ? j : (j > i + 1 ? j : i + 1);
       continue;

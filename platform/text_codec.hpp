@@ -20,6 +20,29 @@ void Utf8ToUtf16(std::string_view bytes, std::u16string& out);
 // Unpaired surrogates become U+FFFD.
 void Utf16ToUtf8(std::u16string_view text, std::string& out);
 
+// A lead byte of a UTF-8 sequence of two to four bytes: how many continuation bytes follow, the
+// code point's bits it carries, and the least code point such a sequence may hold (anything
+// below is an overlong form). False for every other byte: ASCII, continuation bytes, the
+// overlong leads C0 and C1, and F5 to FF.
+inline bool Utf8Lead(unsigned char b, int& extra, char32_t& bits, char32_t& least) {
+  if (b >= 0xC2 && b <= 0xDF) {
+    extra = 1, bits = b & 0x1F, least = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    extra = 2, bits = b & 0x0F, least = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    extra = 3, bits = b & 0x07, least = 0x10000;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Whether a decoded sequence holds a code point it may: not overlong, not beyond U+10FFFF, no
+// surrogate.
+inline bool Utf8CodePointValid(char32_t cp, char32_t least) {
+  return cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+}
+
 // The UTF-8 bytes of one code point (below 0x110000), appended to out.
 inline void AppendUtf8(char32_t cp, std::string& out) {
   if (cp < 0x80) {

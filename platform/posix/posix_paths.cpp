@@ -15,25 +15,16 @@ constexpr char32_t kReplacement = 0xFFFD;
 // The length of the valid UTF-8 sequence at p[0..n), with its code point; 0 when the bytes
 // there are no valid sequence (overlong forms and surrogates included).
 std::size_t ValidSequence(const unsigned char* p, std::size_t n, char32_t& cp) {
-  const unsigned char b = p[0];
-  std::size_t length = 0;
+  int extra = 0;
   char32_t least = 0;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2, cp = b & 0x1F, least = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3, cp = b & 0x0F, least = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4, cp = b & 0x07, least = 0x10000;
-  } else {
-    return 0;
-  }
+  if (!Utf8Lead(p[0], extra, cp, least)) return 0;
+  const auto length = static_cast<std::size_t>(extra) + 1;
   if (length > n) return 0;
   for (std::size_t k = 1; k < length; ++k) {
     if ((p[k] & 0xC0) != 0x80) return 0;
     cp = (cp << 6) | (p[k] & 0x3F);
   }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return length;
+  return Utf8CodePointValid(cp, least) ? length : 0;
 }
 
 }  // namespace
