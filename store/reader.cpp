@@ -815,8 +815,10 @@ class LineBatch {
 
 // The room just after the records of the store's big arrays, where the next batches will write:
 // the second thread asks the system to back it ahead of the writes (fresh pages cost more than
-// the rest of a record's reading together). Only as much room as the last batch filled, twice
-// over, so that arrays that stop growing get no more.
+// the rest of a record's reading together). As much room as the last batch filled, six times
+// over: backing a huge page takes the system longer than filling a batch takes this thread, so
+// the room must reach a few batches ahead to be ready in time; arrays that stop growing get no
+// more.
 class StoreRoom {
  public:
   struct Room {
@@ -854,7 +856,7 @@ class StoreRoom {
     if (grown == 0 || capacity < platform::LargeAllocator<Rec>::kLargeBytes) return;
     // The bytes are only handed to the system, never read or written through this pointer.
     char* const base = reinterpret_cast<char*>(const_cast<Rec*>(array.data()));
-    rooms_.push_back(Room{base + used, std::min(capacity - used, 2 * grown)});
+    rooms_.push_back(Room{base + used, std::min(capacity - used, 6 * grown)});
   }
 
   std::array<std::size_t, kArrays> used_{};
