@@ -332,7 +332,9 @@ class TJGdata {
     return answer_ ? kHandOnBytes + (std::size_t{1} << 16) : SIZE_MAX;
   }
 
-  static constexpr std::size_t kHandOnBytes = std::size_t{4} << 20;
+  // Small blocks: the answer's last block, which the save waits for, is short, and the two blocks
+  // take little fresh memory; handing on costs a few microseconds a block.
+  static constexpr std::size_t kHandOnBytes = std::size_t{1} << 20;
   std::unique_ptr<AnswerWriter> answer_;  // from BeginAnswer to the save
   // The exchange file OpenTempFile looked at: its name, which file it was, and whether it
   // could not be read.
