@@ -755,6 +755,7 @@ enum class Far {
   kNone,
   kHuge,              // a line at 1e160 and a circle of radius 1e154
   kBeyondTheDoubles,  // a line from -1e308 to 1e308: no grid can span it
+  kAway,              // the whole drawing some 1e7 from the origin
 };
 
 // The spatial index of the driver must give the very answers of the plain passes. A share of
@@ -770,10 +771,11 @@ void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count, double bigShare = 
   std::uniform_real_distribution<double> len(0.5, 40.0);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   std::vector<double> snaps;  // coordinates shared between entities, so that ends touch
+  const double away = far == Far::kAway ? 12345678.9 : 0.0;
   for (int i = 0; i < count; ++i) {
     auto coord = [&] {
       if (!snaps.empty() && unit(rng) < 0.3) return snaps[rng() % snaps.size()];
-      const double v = std::round(pos(rng) * 4.0) / 4.0;
+      const double v = away + std::round(pos(rng) * 4.0) / 4.0;
       snaps.push_back(v);
       return v;
     };
@@ -828,7 +830,9 @@ void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count, double bigShare = 
   } else if (far == Far::kBeyondTheDoubles) {
     jg.A_Line(-1e308, 1e300, 1e308, 1e300);
   }
-  for (int k = 1; k <= 20; ++k) jg.IPoints[k] = TJwwIndPoint{true, pos(rng), pos(rng), 0};
+  for (int k = 1; k <= 20; ++k) {
+    jg.IPoints[k] = TJwwIndPoint{true, away + pos(rng), away + pos(rng), 0};
+  }
   jg.IPoints[21] = TJwwIndPoint{true, 1e6, -1e6, 0};
   jg.IPoints[22] = TJwwIndPoint{true, 0.0, 0.0, 0};
   // Points on the far entities, which pick them.
@@ -953,6 +957,23 @@ std::vector<AgreementCase> HugeAgreementCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, HugeIndexAgreement, ::testing::ValuesIn(HugeAgreementCases()));
+
+// Far from the origin the cells' edges and the boxes carry rounding of the coordinates' size, not
+// of the drawing's: the index must still skip no entity that the plain passes would pick or
+// cross. Half of the entities are big, so that many lie above level 0.
+class AwayIndexAgreement : public IndexAgreement {};
+
+TEST_P(AwayIndexAgreement, DriverMatchesThePlainPasses) {
+  EXPECT_GT(ExpectDriverMatchesPlainPasses(Far::kAway, true), 10);
+}
+
+std::vector<AgreementCase> AwayAgreementCases() {
+  std::vector<AgreementCase> cases;
+  for (uint32_t seed = 1; seed <= 12 / kSeedShare; ++seed) cases.push_back({seed, 0.5});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, AwayIndexAgreement, ::testing::ValuesIn(AwayAgreementCases()));
 
 }  // namespace
 }  // namespace tomarigi::test
