@@ -886,8 +886,16 @@ class FillingThread {
 
   // Applies every batch in order until the lines end.
   void ApplyAll(TJGdata& jg, Words& words) {
+    std::vector<StoreRoom::Room> rooms;
     for (;;) {
       std::size_t k = 0;
+      {
+        // With no batch ready this thread would only wait: it backs the room itself.
+        std::unique_lock lock(mutex_);
+        if (full_.empty() && !finished_) TakeRooms(rooms);
+      }
+      for (const StoreRoom::Room& room : rooms) platform::PrepareLarge(room.at, room.bytes);
+      rooms.clear();
       {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return !full_.empty() || finished_; });
@@ -896,11 +904,11 @@ class FillingThread {
         full_.pop_front();
       }
       batches_[k].Apply(jg, words);
-      const std::vector<StoreRoom::Room>& rooms = room_.Update(jg);
+      const std::vector<StoreRoom::Room>& grown = room_.Update(jg);
       {
         std::lock_guard lock(mutex_);
         free_.push_back(k);
-        rooms_ = rooms;
+        rooms_ = grown;
       }
       changed_.notify_all();
     }
@@ -919,6 +927,12 @@ class FillingThread {
  private:
   static constexpr std::size_t kBatches = 3;
 
+  // Takes the room still to be backed; the lock must be held.
+  void TakeRooms(std::vector<StoreRoom::Room>& rooms) {
+    rooms.swap(rooms_);
+    rooms_.clear();
+  }
+
   void FillAll() {
     std::vector<StoreRoom::Room> rooms;
     bool readPlain = false;
@@ -930,13 +944,14 @@ class FillingThread {
         if (stopping_) break;
         k = free_.front();
         free_.pop_front();
-        rooms.swap(rooms_);
-        rooms_.clear();
-        // While the applier has a batch waiting, this thread is ahead and reads the plain
-        // lines too; otherwise it leaves them to the applier. Who reads them changes no value.
+        // While the applier has a batch waiting, this thread is ahead: it backs the room and
+        // reads the plain lines too; otherwise it leaves them to the applier. Who does either
+        // changes no value.
         readPlain = !full_.empty();
+        if (readPlain) TakeRooms(rooms);
       }
       for (const StoreRoom::Room& room : rooms) platform::PrepareLarge(room.at, room.bytes);
+      rooms.clear();
       more = batches_[k].Fill(lines_, readPlain);
       if (detail::readerPause != nullptr) detail::readerPause();
       {
@@ -959,7 +974,7 @@ class FillingThread {
   std::deque<std::size_t> free_;
   std::deque<std::size_t> full_;        // in file order
   StoreRoom room_;                      // the applier's
-  std::vector<StoreRoom::Room> rooms_;  // to back before the next batch
+  std::vector<StoreRoom::Room> rooms_;  // to back before the next batches
   bool finished_ = false;
   bool stopping_ = false;
   std::thread thread_;
