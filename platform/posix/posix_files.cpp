@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "platform/file_detail.hpp"
@@ -234,7 +235,24 @@ bool FileReplacer::Commit() {
   // through the rename.
   if (::close(fd) != 0) failed_ = true;
   if (failed_) return false;  // the destructor removes the temporary file
-  if (::rename(PathBytes(temp_).c_str(), PathBytes(target_).c_str()) != 0) {
+  const std::string tempBytes = PathBytes(temp_), targetBytes = PathBytes(target_);
+#ifdef RENAME_EXCHANGE
+  // Over a regular file the two names are swapped, and the old file then goes under the
+  // temporary name. Renaming over a file makes some file systems (ext4) write the new file to
+  // disk there and then, which costs a big answer tens of milliseconds that an exchange file
+  // read at once by the host does not need. Either way the target names the whole old file or
+  // the whole answer at every moment.
+  struct stat current {};
+  if (::lstat(targetBytes.c_str(), &current) == 0 && S_ISREG(current.st_mode) &&
+      ::renameat2(AT_FDCWD, tempBytes.c_str(), AT_FDCWD, targetBytes.c_str(), RENAME_EXCHANGE) ==
+          0) {
+    ::unlink(tempBytes.c_str());  // a failure leaves a stale temporary for a later cleanup
+    temp_.clear();
+    return true;
+  }
+  // No exchange on this system or file system, or no file to exchange with: a plain rename.
+#endif
+  if (::rename(tempBytes.c_str(), targetBytes.c_str()) != 0) {
     failed_ = true;
     return false;
   }
