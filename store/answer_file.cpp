@@ -23,13 +23,16 @@ void TJGdata::SendAscii(std::string_view s) {
 }
 
 // The record's text is made where the line is read or written: on the answer's second thread
-// for the lines handed on.
+// for the lines handed on. While that thread is still busy with the block before, the numbers
+// of this one are formatted here instead: both threads then share the formatting rather than
+// this one waiting.
 void TJGdata::SendReals(std::string_view keyword, std::initializer_list<double> values,
                         std::u16string_view tail) {
-  t_Mem.AppendReals(keyword, values, tail);
-  // While the second thread is still busy with the block before, the numbers of this one are
-  // formatted here: both threads then share the formatting instead of this one waiting.
-  if (answer_ && answer_->Busy()) t_Mem.FormatLast();
+  if (answer_ && answer_->Busy()) {
+    t_Mem.AppendRealsText(keyword, values, tail);
+  } else {
+    t_Mem.AppendReals(keyword, values, tail);
+  }
   t_MemN = t_Mem.Count();
   HandOnWhenFull();
 }

@@ -50,19 +50,30 @@ std::size_t NumericTextRoom(const char* raw) {
   return r.keyword.size() + r.count * (kFloatTextRoom + 1) + r.tail.size() + kLineEnd.size();
 }
 
+// The text of a numeric record without its CR LF: the keyword, the values in the real format
+// separated by blanks, the tail. value(k) gives value k. Returns the bytes written.
+template <class Value>
+std::size_t WriteReals(std::string_view keyword, unsigned count, Value value, std::string_view tail,
+                       char* out) {
+  std::memcpy(out, keyword.data(), keyword.size());
+  char* p = out + keyword.size();
+  for (unsigned k = 0; k < count; ++k) {
+    if (k != 0) *p++ = ' ';
+    p += FormatFloatAscii(value(k), p);
+  }
+  std::memcpy(p, tail.data(), tail.size());
+  return static_cast<std::size_t>(p + tail.size() - out);
+}
+
 // Writes the text of the numeric record at raw and its CR LF; returns the bytes written.
 std::size_t FormatNumeric(const char* raw, char* out) {
   const NumericRecord r = ReadNumeric(raw);
-  std::memcpy(out, r.keyword.data(), r.keyword.size());
-  char* p = out + r.keyword.size();
-  for (unsigned k = 0; k < r.count; ++k) {
+  const auto value = [&r](unsigned k) {
     double v;
     std::memcpy(&v, r.values + k * sizeof(double), sizeof v);
-    if (k != 0) *p++ = ' ';
-    p += FormatFloatAscii(v, p);
-  }
-  std::memcpy(p, r.tail.data(), r.tail.size());
-  p += r.tail.size();
+    return v;
+  };
+  char* p = out + WriteReals(r.keyword, r.count, value, r.tail, out);
   *p++ = kLineEnd[0];
   *p++ = kLineEnd[1];
   return static_cast<std::size_t>(p - out);
@@ -193,17 +204,27 @@ void OutputLines::AppendReals(std::string_view keyword, std::initializer_list<do
   ++held_.numeric_;
 }
 
-void OutputLines::FormatLast() {
-  if (held_.ends_.empty() || (held_.ends_.back() & OutputBlock::kNumeric) == 0) return;
-  thread_local std::string text;
-  const std::size_t begin = held_.Begin(held_.ends_.size() - 1);
-  text.resize(NumericTextRoom(held_.bytes_.data() + begin));
-  const std::size_t length = FormatNumeric(held_.bytes_.data() + begin, text.data());
-  held_.used_ = begin;
-  std::memcpy(Room(length), text.data(), length);
-  held_.used_ += length;
-  held_.ends_.back() = held_.used_;
-  --held_.numeric_;
+void OutputLines::AppendRealsText(std::string_view keyword, std::initializer_list<double> values,
+                                  std::u16string_view tail) {
+  char16_t high = 0;
+  for (const char16_t c : tail) high |= c;
+  const auto count = static_cast<unsigned>(values.size());
+  const auto value = [&values](unsigned k) { return values.begin()[k]; };
+  std::size_t length = 0;
+  if (high < 0x80) {
+    // The tail is narrowed into place behind the values.
+    char* const out = Room(keyword.size() + count * (kFloatTextRoom + 1) + tail.size());
+    length = WriteReals(keyword, count, value, {}, out);
+    for (std::size_t k = 0; k < tail.size(); ++k) out[length + k] = static_cast<char>(tail[k]);
+    length += tail.size();
+  } else {
+    std::string bytes;
+    platform::Utf16ToUtf8(tail, bytes);
+    held_.nonAscii_.push_back(Count());
+    char* const out = Room(keyword.size() + count * (kFloatTextRoom + 1) + bytes.size());
+    length = WriteReals(keyword, count, value, bytes, out);
+  }
+  EndLine(length);
 }
 
 void OutputLines::MakeText() const {

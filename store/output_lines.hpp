@@ -67,9 +67,9 @@ class OutputLines {
   // format separated by blanks (at most 255 of them), then tail as it stands.
   void AppendReals(std::string_view keyword, std::initializer_list<double> values,
                    std::u16string_view tail = {});
-  // Gives the last line its text now when it is a numeric record; the bytes it reads as stay
-  // the same.
-  void FormatLast();
+  // Appends the same line as AppendReals, with its text made now.
+  void AppendRealsText(std::string_view keyword, std::initializer_list<double> values,
+                       std::u16string_view tail = {});
   // Lines appended since the buffer was last emptied, those already handed on included.
   int32_t Count() const { return held_.first_ + held_.Count(); }
   // The first line still held: lines before it were handed on (see HandOver) and can no

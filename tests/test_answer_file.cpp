@@ -8,14 +8,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "store/jgdata.hpp"
+#include "store/output_lines.hpp"
 #include "support/sent_lines.hpp"
 #include "support/test_support.hpp"
 
@@ -45,6 +48,32 @@ TEST(OutputBuffer, GrowsInBlocksOfThousandAndRestartsAfterStop) {
   EXPECT_EQ(jg.t_MemN, 1);
   EXPECT_EQ(jg.t_Mem.Length(), 1000);
   EXPECT_EQ(Sent(jg), Lines{"pl"});
+}
+
+// A numeric record given its text at once (as the writer does while the answer's thread is busy)
+// is the very line of one kept as values and given its text later.
+template <class... Values>
+void AppendBoth(OutputLines& later, OutputLines& atOnce, std::string_view keyword,
+                std::u16string_view tail, Values... values) {
+  later.AppendReals(keyword, {values...}, tail);
+  atOnce.AppendRealsText(keyword, {values...}, tail);
+}
+
+TEST(OutputBuffer, RecordTextMadeAtOnceIsTheTextMadeLater) {
+  const double inf = std::numeric_limits<double>::infinity();
+  OutputLines later, atOnce;
+  AppendBoth(later, atOnce, "", u"", 1.5, -2.0, 0.0);
+  AppendBoth(later, atOnce, "ci ", u" 1 0", 0.1 + 0.2, 1e20, -1e-7);
+  AppendBoth(later, atOnce, "sl ", u"", std::nan(""), inf, -inf, -0.0);
+  AppendBoth(later, atOnce, "", u"", 123456789012345678.0, 5e-324, 1.7976931348623157e308);
+  AppendBoth(later, atOnce, "ch ", U(" \"日本語の文字"), 1.0, 2.0, 25.0, 0.0);
+  AppendBoth(later, atOnce, "cs ", U(" \"絵😀文字"), -0.5);
+  AppendBoth(later, atOnce, "pt ", u"\"x");
+  ASSERT_EQ(later.Count(), atOnce.Count());
+  for (int32_t i = 0; i < later.Count(); ++i) EXPECT_EQ(later.Utf8Line(i), atOnce.Utf8Line(i)) << i;
+  EXPECT_EQ(later.Utf8Text(0, later.Count()), atOnce.Utf8Text(0, atOnce.Count()));
+  EXPECT_EQ(later.NonAsciiLines(), atOnce.NonAsciiLines());
+  EXPECT_EQ(atOnce.Utf8Line(1), "ci 0.3 1E20 -1E-7 1 0");
 }
 
 TEST(OutputBuffer, KeepsLinesExactly) {
