@@ -10,9 +10,10 @@
 
 namespace tomarigi::platform {
 
-// Memory for the big arrays of a large selection. On POSIX it is backed by huge pages where the
-// system offers them, which roughly halves the cost of first touching hundreds of megabytes.
-// FreeLarge takes the size that was asked for.
+// Memory for the big arrays of a large selection. It is not asked for in huge pages: on a virtual
+// machine that hands free memory back to its host, a huge page needs a whole free block of the
+// size the host takes back, and first touching such memory cost several times what small pages
+// cost. FreeLarge takes the size that was asked for.
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* memory, std::size_t bytes);
 // Asks the system to back part of a block with memory now, leaving its bytes as they are, so

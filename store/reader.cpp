@@ -816,9 +816,8 @@ class LineBatch {
 // The room just after the records of the store's big arrays, where the next batches will write:
 // the second thread asks the system to back it ahead of the writes (fresh pages cost more than
 // the rest of a record's reading together). As much room as the last batch filled, six times
-// over: backing a huge page takes the system longer than filling a batch takes this thread, so
-// the room must reach a few batches ahead to be ready in time; arrays that stop growing get no
-// more.
+// over: backing memory can take the system longer than filling a batch takes this thread, so the
+// room must reach a few batches ahead to be ready in time; arrays that stop growing get no more.
 class StoreRoom {
  public:
   struct Room {

@@ -236,14 +236,7 @@ char16_t PathSeparator() { return u'/'; }
 
 // --- Memory ---------------------------------------------------------------------------------
 
-void* AllocateLarge(std::size_t bytes) {
-  // Aligned to the huge-page size so that the kernel can back the block with huge pages.
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  void* memory = nullptr;
-  if (::posix_memalign(&memory, kHugePage, bytes) != 0) return nullptr;
-  ::madvise(memory, bytes, MADV_HUGEPAGE);  // a hint: its failure changes nothing
-  return memory;
-}
+void* AllocateLarge(std::size_t bytes) { return std::malloc(bytes); }
 
 void FreeLarge(void* memory, std::size_t) { std::free(memory); }
 
