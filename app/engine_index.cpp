@@ -293,7 +293,7 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
     const auto cell = static_cast<uint32_t>((cy >> level.shift) * level.nx + (cx >> level.shift));
     return static_cast<uint32_t>(l) << kCellBits | cell;
   };
-  std::vector<uint32_t, platform::LargeAllocator<uint32_t>> places(static_cast<std::size_t>(n));
+  std::vector<uint32_t, DefaultInitAllocator<uint32_t>> places(static_cast<std::size_t>(n));
   // The second half counts into its own cells, added to the first half's after.
   std::vector<std::vector<int32_t>> secondCounts(levels_.size());
   for (std::size_t l = 0; l < levels_.size(); ++l) {

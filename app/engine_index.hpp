@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/engine_detail.hpp"
-#include "platform/large_allocator.hpp"
+#include "base/default_init_allocator.hpp"
 #include "store/jgdata.hpp"
 
 namespace tomarigi::detail {
@@ -51,7 +51,7 @@ class EngineIndex {
     int32_t nx = 0, ny = 0;
     std::vector<int32_t> start;
     // One entry per entity: a big block, backed like the store's arrays.
-    std::vector<int32_t, platform::LargeAllocator<int32_t>> items;
+    std::vector<int32_t, DefaultInitAllocator<int32_t>> items;
   };
 
   void Sync();

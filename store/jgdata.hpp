@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/large_allocator.hpp"
+#include "base/default_init_allocator.hpp"
 #include "platform/platform.hpp"
 #include "store/answer_writer.hpp"
 #include "store/output_lines.hpp"
@@ -37,7 +37,7 @@ class TextLineReader;
 
 // The growable arrays of the index and the entity kinds.
 template <class T>
-using EntArray = std::vector<T, platform::LargeAllocator<T>>;
+using EntArray = std::vector<T, DefaultInitAllocator<T>>;
 
 class TJGdata {
  public:

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/large_allocator.hpp"
+#include "base/default_init_allocator.hpp"
 
 namespace tomarigi {
 
@@ -50,9 +50,9 @@ class OutputBlock {
 
   // The bytes in use are the first used_; the rest is room, made in steps so that reserved
   // memory is touched only as it fills.
-  std::vector<char, platform::LargeAllocator<char>> bytes_;
+  std::vector<char, DefaultInitAllocator<char>> bytes_;
   std::size_t used_ = 0;
-  std::vector<std::size_t, platform::LargeAllocator<std::size_t>> ends_;  // past each line
+  std::vector<std::size_t, DefaultInitAllocator<std::size_t>> ends_;  // past each line
   std::vector<int32_t> nonAscii_;  // the lines that are not all ASCII, by number
   int32_t first_ = 0;
   int32_t numeric_ = 0;  // numeric records among the lines

@@ -4,7 +4,6 @@
 #include <iconv.h>
 #include <signal.h>
 #include <strings.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -233,25 +232,6 @@ std::u16string ExecutablePath() {
 }
 
 char16_t PathSeparator() { return u'/'; }
-
-// --- Memory ---------------------------------------------------------------------------------
-
-void* AllocateLarge(std::size_t bytes) { return std::malloc(bytes); }
-
-void FreeLarge(void* memory, std::size_t) { std::free(memory); }
-
-void PrepareLarge(void* memory, std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-  // Whole pages only; a range that is no longer mapped just fails.
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto first = reinterpret_cast<std::uintptr_t>(memory) / page * page;
-  const auto last = reinterpret_cast<std::uintptr_t>(memory) + bytes;
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#else
-  (void)memory;
-  (void)bytes;
-#endif
-}
 
 // --- ANSI code page -------------------------------------------------------------------------
 
