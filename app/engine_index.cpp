@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -100,35 +101,10 @@ bool EntityBox(const TJGdata& jg, const TJwwEntNo& entry, Box& box) {
   }
 }
 
-// Where the record of a line, circle or arc lies in the store; nullptr for other kinds.
-const void* RecordOf(const TJGdata& jg, const TJwwEntNo& entry) {
-  const auto no = static_cast<std::size_t>(entry.no);
-  switch (entry.yn) {
-    case kKindLine: return no < jg.EntLine.size() ? &jg.EntLine[no] : nullptr;
-    case kKindCircle: return no < jg.EntCirc.size() ? &jg.EntCirc[no] : nullptr;
-    case kKindArc: return no < jg.EntArc.size() ? &jg.EntArc[no] : nullptr;
-    default: return nullptr;
-  }
-}
-
-// Asks for the index entries and records of the entities a few places ahead in a cell: the
-// entities of a cell lie all over the store, and each would otherwise wait for memory twice.
-// A hint only: it changes no value.
-template <class Items>
-void FetchAhead(const TJGdata& jg, const Items& items, int32_t k, int32_t end) {
-  constexpr int32_t kEntryAhead = 8, kRecordAhead = 4;
-  if (k + kEntryAhead < end) {
-    __builtin_prefetch(
-        &jg.EntNo[static_cast<std::size_t>(items[static_cast<std::size_t>(k + kEntryAhead)])]);
-  }
-  if (k + kRecordAhead < end) {
-    const TJwwEntNo& entry =
-        jg.EntNo[static_cast<std::size_t>(items[static_cast<std::size_t>(k + kRecordAhead)])];
-    if (const void* record = RecordOf(jg, entry)) __builtin_prefetch(record);
-  }
-}
-
-double BoxDistance(double x, double y, const Box& b) {
+// The distance from (x, y) to b: not above the distance to any box inside b, since every step
+// rounds monotonically.
+template <class B>
+double BoxDistance(double x, double y, const B& b) {
   const double dx = x < b.minX ? b.minX - x : (x > b.maxX ? x - b.maxX : 0.0);
   const double dy = y < b.minY ? b.minY - y : (y > b.maxY ? y - b.maxY : 0.0);
   return std::sqrt(dx * dx + dy * dy);
@@ -142,7 +118,8 @@ int32_t CellsAlong(double span, double cell) {
   return cells >= 0.0 ? static_cast<int32_t>(cells) + 1 : 1;
 }
 
-bool Overlap(const Box& a, const Box& b) {
+template <class B>
+bool Overlap(const B& a, const Box& b) {
   return !(a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY);
 }
 
@@ -158,7 +135,8 @@ struct LineBand {
 
   // Whether b lies wholly on one side of the band. Rounding in Side is some units in the last
   // place of the length times the coordinates, far below the relative part of the margin.
-  bool Clears(const Box& b) const {
+  template <class B>
+  bool Clears(const B& b) const {
     if (!active) return false;
     const double s1 = Side(b.minX, b.minY), s2 = Side(b.maxX, b.minY);
     const double s3 = Side(b.minX, b.maxY), s4 = Side(b.maxX, b.maxY);
@@ -179,23 +157,52 @@ LineBand BandOfLine(const TJwwEntLine& l) {
   return band;
 }
 
-// Runs work(begin, end, half) over the two halves of 0..n, the first on a second thread when n
-// is big (indexHalvesFrom) and a thread can be started; each half writes only its own results.
+// The largest float not above v; minus infinity below every float.
+float Down(double v) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  if (v >= kMax) return kMax;
+  if (v < -kMax) return -std::numeric_limits<float>::infinity();
+  const auto f = static_cast<float>(v);
+  if (f <= v) return f;
+  // The float next below f: one unit less in magnitude above 0, more below 0; below 0 itself,
+  // the negative float nearest 0.
+  auto bits = std::bit_cast<uint32_t>(f);
+  if (f > 0.0F) {
+    --bits;
+  } else if (f < 0.0F) {
+    ++bits;
+  } else {
+    bits = 0x80000001u;
+  }
+  return std::bit_cast<float>(bits);
+}
+
+// The smallest float not below v.
+float Up(double v) { return -Down(-v); }
+
+// Runs work(0) and work(1), the first on a second thread when the store of n entries is big
+// (indexHalvesFrom) and a thread can be started; each part writes only its own results.
 template <class Work>
-void InHalves(int32_t n, Work&& work) {
-  const int32_t middle = n / 2;
+void InTwoParts(int32_t n, Work&& work) {
   if (n >= indexHalvesFrom) {
     try {
-      std::thread first([&] { work(0, middle, 0); });
-      work(middle, n, 1);
+      std::thread first([&] { work(0); });
+      work(1);
       first.join();
       return;
     } catch (const std::system_error&) {
-      // No second thread: both halves here.
+      // No second thread: both parts here.
     }
   }
-  work(0, middle, 0);
-  work(middle, n, 1);
+  work(0);
+  work(1);
+}
+
+// Runs work(begin, end, half) over the two halves of 0..n, as two parts.
+template <class Work>
+void InHalves(int32_t n, Work&& work) {
+  const int32_t middle = n / 2;
+  InTwoParts(n, [&](int half) { half == 0 ? work(0, middle, 0) : work(middle, n, 1); });
 }
 
 // What the first pass finds in one half: the extent of the trusted boxes, how many there are,
@@ -210,6 +217,10 @@ struct Extent {
 };
 
 }  // namespace
+
+FloatBox OutwardFloatBox(const Box& box) {
+  return FloatBox{Down(box.minX), Down(box.minY), Up(box.maxX), Up(box.maxY)};
+}
 
 EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
   const int32_t n = jg.EntN;
@@ -274,15 +285,15 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
     if (level.nx == 1 && level.ny == 1) break;
   }
 
-  // The second pass finds the cell of each entity and counts the entries of each cell; the third
-  // fills them from the cells found (backwards from each cell's end, so that every cell lists
-  // its positions in ascending order), without going back to the store.
+  // The second pass finds the cell of each entity, counts the entries of each cell and keeps the
+  // boxes of the levels above 0, while it reads the store in order; the third fills the cells from
+  // what the second found (backwards from each cell's end, so that every cell lists its positions
+  // in ascending order), without going back to the store.
   constexpr uint32_t kNoPlace = ~uint32_t{0};
   constexpr int kCellBits = 26;  // level-0 cells are at most kMaxCellsPerSide squared
   static_assert((int64_t{kMaxCellsPerSide} * kMaxCellsPerSide) <= (int64_t{1} << kCellBits));
-  auto placeOf = [&](int32_t pos) {
+  auto placeOf = [&](int32_t pos, Box& b) {
     const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
-    Box b;
     if (!IsCurveKind(entry.yn) || !EntityBox(jg, entry, b)) return kNoPlace;
     const double size = std::max(b.maxX - b.minX, b.maxY - b.minY) / cell_;
     // Halves summed, not sides: the sum of two far coordinates overflows.
@@ -299,12 +310,19 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
   for (std::size_t l = 0; l < levels_.size(); ++l) {
     secondCounts[l].assign(levels_[l].start.size(), 0);
   }
+  // The boxes of the entities above level 0, in the order of their positions, each half its own:
+  // room for every entity of the half is reserved, and only what is kept is touched.
+  std::array<std::vector<FloatBox, DefaultInitAllocator<FloatBox>>, 2> upperBoxes;
   InHalves(n, [&](int32_t begin, int32_t end, int half) {
+    auto& boxes = upperBoxes[static_cast<std::size_t>(half)];
+    boxes.reserve(static_cast<std::size_t>(end - begin));
     for (int32_t pos = begin; pos < end; ++pos) {
-      const uint32_t place = placeOf(pos);
+      Box b;
+      const uint32_t place = placeOf(pos, b);
       places[static_cast<std::size_t>(pos)] = place;
       if (place == kNoPlace) continue;
       const std::size_t l = place >> kCellBits;
+      if (l > 0) boxes.push_back(OutwardFloatBox(b));
       std::vector<int32_t>& counts = half == 0 ? levels_[l].start : secondCounts[l];
       ++counts[(place & ((1u << kCellBits) - 1)) + 1];
     }
@@ -319,15 +337,26 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
     Level& level = levels_[l];
     for (std::size_t c = 0; c + 1 < level.start.size(); ++c) level.start[c + 1] += level.start[c];
     level.items.resize(static_cast<std::size_t>(level.start.back()));
+    if (l > 0) level.boxes.resize(level.items.size());
     ends[l].assign(level.start.begin() + 1, level.start.end());
   }
-  for (int32_t pos = n - 1; pos >= 0; --pos) {
-    const uint32_t place = places[static_cast<std::size_t>(pos)];
-    if (place == kNoPlace) continue;
-    Level& level = levels_[place >> kCellBits];
-    int32_t& cellEnd = ends[place >> kCellBits][place & ((1u << kCellBits) - 1)];
-    level.items[static_cast<std::size_t>(--cellEnd)] = pos;
-  }
+  // Level 0 in one part, the levels above with their boxes in the other: the parts share no
+  // array that they write.
+  InTwoParts(n, [&](int part) {
+    std::size_t half = 1, kept = upperBoxes[1].size();  // the next box, from the end
+    for (int32_t pos = n - 1; pos >= 0; --pos) {
+      const uint32_t place = places[static_cast<std::size_t>(pos)];
+      if (place == kNoPlace) continue;
+      const std::size_t l = place >> kCellBits;
+      if ((l == 0) != (part == 0)) continue;
+      Level& level = levels_[l];
+      const auto at = static_cast<std::size_t>(--ends[l][place & ((1u << kCellBits) - 1)]);
+      level.items[at] = pos;
+      if (l == 0) continue;
+      while (kept == 0) kept = upperBoxes[--half].size();
+      level.boxes[at] = upperBoxes[half][--kept];
+    }
+  });
 }
 
 // Entities added since the last query (the pieces of earlier points) are kept aside.
@@ -397,9 +426,13 @@ int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, dou
     const int32_t cx = CellX(px) >> level.shift, cy = CellY(py) >> level.shift;
     auto visitCell = [&](int32_t i, int32_t j) {
       const std::size_t c = static_cast<std::size_t>(j) * level.nx + i;
-      for (int32_t k = level.start[c]; k < level.start[c + 1]; ++k) {
-        FetchAhead(jg_, level.items, k, level.start[c + 1]);
-        consider(level.items[static_cast<std::size_t>(k)]);
+      for (auto k = static_cast<std::size_t>(level.start[c]);
+           k < static_cast<std::size_t>(level.start[c + 1]); ++k) {
+        if (!level.boxes.empty() && beyond(BoxDistance(x, y, level.boxes[k]))) {
+          if (escape.Stop()) return;
+          continue;
+        }
+        consider(level.items[k]);
       }
     };
     for (int32_t k = 0;; ++k) {
@@ -474,9 +507,14 @@ void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out, EscapeW
       for (int32_t j = j0; j <= j1 && !escape.Stopped(); ++j) {
         for (int32_t i = i0; i <= i1 && !escape.Stopped(); ++i) {
           const std::size_t c = static_cast<std::size_t>(j) * level.nx + i;
-          for (int32_t k = level.start[c]; k < level.start[c + 1] && !escape.Stopped(); ++k) {
-            FetchAhead(jg_, level.items, k, level.start[c + 1]);
-            consider(level.items[static_cast<std::size_t>(k)]);
+          for (auto k = static_cast<std::size_t>(level.start[c]);
+               k < static_cast<std::size_t>(level.start[c + 1]) && !escape.Stopped(); ++k) {
+            if (!level.boxes.empty() &&
+                (!Overlap(level.boxes[k], picked) || band.Clears(level.boxes[k]))) {
+              escape.Stop();
+              continue;
+            }
+            consider(level.items[k]);
           }
         }
       }

@@ -23,13 +23,25 @@ struct Box {
   double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
 };
 
+// A box in single precision that holds the box it was made from: its sides are rounded outwards.
+// Every test that drops an entity for its box (too far from a point, apart from a box, beside a
+// line's band) drops no more with the bigger box, so such a box can rule an entity out without
+// reading the store.
+struct FloatBox {
+  float minX, minY, maxX, maxY;  // no initialisers: the grid's arrays of them are filled at once
+};
+FloatBox OutwardFloatBox(const Box& box);
+
 // A hierarchy of uniform grids over the lines, circles and arcs of the store, built once per
 // run. Level 0 has the finest cells; each level above has cells twice as wide. An entity is
 // listed once, in the cell of its box's centre at the finest level whose cells are at least as
 // wide as its box, so that it reaches at most half a cell beyond that cell: long lines and big
-// arcs cost a point no more than small ones. It keeps only positions; boxes are worked out from the
-// store when needed. Entities added later (the pieces) and entities without a trustworthy box are
-// kept aside and always looked at.
+// arcs cost a point no more than small ones. It keeps positions, and above level 0 each entity's
+// box in single precision: a point or a picked curve meets the entities of the upper levels' wide
+// cells in hundreds, and these boxes alone rule most of them out. Exact boxes are worked out from
+// the store for the rest, and for level 0, whose many small entities are few to a cell. Entities
+// added later (the pieces) and entities without a trustworthy box are kept aside and always looked
+// at.
 class EngineIndex {
  public:
   explicit EngineIndex(const TJGdata& jg);
@@ -45,13 +57,15 @@ class EngineIndex {
  private:
   // The cells of one level: cell (i, j) covers the level-0 cells (i << shift .. (i + 1) <<
   // shift) by (j << shift ..), and the positions of the entities centred there are
-  // items[start[c] .. start[c + 1]), c = j * nx + i, ascending.
+  // items[start[c] .. start[c + 1]), c = j * nx + i, ascending; above level 0 their boxes are at
+  // the same places in boxes.
   struct Level {
     int32_t shift = 0;
     int32_t nx = 0, ny = 0;
     std::vector<int32_t> start;
-    // One entry per entity: a big block, backed like the store's arrays.
+    // One entry per entity: big blocks.
     std::vector<int32_t, DefaultInitAllocator<int32_t>> items;
+    std::vector<FloatBox, DefaultInitAllocator<FloatBox>> boxes;  // empty at level 0
   };
 
   void Sync();

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -959,8 +960,9 @@ std::vector<AgreementCase> HugeAgreementCases() {
 INSTANTIATE_TEST_SUITE_P(Engine, HugeIndexAgreement, ::testing::ValuesIn(HugeAgreementCases()));
 
 // Far from the origin the cells' edges and the boxes carry rounding of the coordinates' size, not
-// of the drawing's: the index must still skip no entity that the plain passes would pick or
-// cross. Half of the entities are big, so that many lie above level 0.
+// of the drawing's, and the single-precision boxes of the upper levels are a unit wider than the
+// entities' own on every side: the index must still skip no entity that the plain passes would
+// pick or cross. Half of the entities are big, so that many lie above level 0.
 class AwayIndexAgreement : public IndexAgreement {};
 
 TEST_P(AwayIndexAgreement, DriverMatchesThePlainPasses) {
@@ -974,6 +976,32 @@ std::vector<AgreementCase> AwayAgreementCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, AwayIndexAgreement, ::testing::ValuesIn(AwayAgreementCases()));
+
+// The single-precision box holds the box it was made from, and is the tightest that does.
+TEST(FloatBox, HoldsItsBoxTightly) {
+  const float kMax = std::numeric_limits<float>::max();
+  const float inf = std::numeric_limits<float>::infinity();
+  const double values[] = {0.0,        -0.0,        1.0,        -1.0,       0.1,   -0.1,
+                           12345678.9, -12345678.9, 1e-46,      -1e-46,     1e-40, -1e-40,
+                           3e38,       -3e38,       kMax,       -kMax,      4e38,  -4e38,
+                           1e308,      -1e308,      16777217.0, -16777217.0};
+  for (const double lo : values) {
+    for (const double hi : values) {
+      const detail::FloatBox f = detail::OutwardFloatBox(detail::Box{lo, lo, hi, hi});
+      EXPECT_LE(static_cast<double>(f.minX), lo) << lo;
+      EXPECT_GE(static_cast<double>(f.maxX), hi) << hi;
+      EXPECT_EQ(f.minX, f.minY);
+      EXPECT_EQ(f.maxX, f.maxY);
+      // One float further in would no longer hold the side.
+      if (f.minX < kMax) {
+        EXPECT_GT(static_cast<double>(std::nextafter(f.minX, inf)), lo) << lo;
+      }
+      if (f.maxX > -kMax) {
+        EXPECT_LT(static_cast<double>(std::nextafter(f.maxX, -inf)), hi) << hi;
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace tomarigi::test
