@@ -237,8 +237,8 @@ bool FileReplacer::Commit() {
   if (failed_) return false;  // the destructor removes the temporary file
   const std::string tempBytes = PathBytes(temp_), targetBytes = PathBytes(target_);
 #ifdef RENAME_EXCHANGE
-  // Over a regular file the two names are swapped, and the old file then goes under the
-  // temporary name. Renaming over a file makes some file systems (ext4) write the new file to
+  // Over a regular file the two names are exchanged, and the old file, now under the temporary
+  // name, is removed. Renaming over a file makes some file systems (ext4) write the new file to
   // disk there and then, which costs a big answer tens of milliseconds that an exchange file
   // read at once by the host does not need. Either way the target names the whole old file or
   // the whole answer at every moment.
