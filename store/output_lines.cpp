@@ -55,14 +55,12 @@ std::size_t NumericTextRoom(const char* raw) {
 template <class Value>
 std::size_t WriteReals(std::string_view keyword, unsigned count, Value value, std::string_view tail,
                        char* out) {
-  std::memcpy(out, keyword.data(), keyword.size());
-  char* p = out + keyword.size();
+  char* p = std::copy(keyword.begin(), keyword.end(), out);
   for (unsigned k = 0; k < count; ++k) {
     if (k != 0) *p++ = ' ';
     p += FormatFloatAscii(value(k), p);
   }
-  std::memcpy(p, tail.data(), tail.size());
-  return static_cast<std::size_t>(p + tail.size() - out);
+  return static_cast<std::size_t>(std::copy(tail.begin(), tail.end(), p) - out);
 }
 
 // Writes the text of the numeric record at raw and its CR LF; returns the bytes written.
