@@ -129,6 +129,11 @@ class FileReplacer {
 void AnsiToUtf16(std::string_view bytes, std::u16string& out);
 void Utf16ToAnsi(std::u16string_view text, std::string& out);
 
+// Asks the system to back part of a block with memory now, leaving its bytes as they are, so
+// that the first writes there cost no page faults: a thread that would otherwise wait can do
+// this ahead of the one that writes. Only a hint; where there is no such request it does nothing.
+void PrepareMemory(void* memory, std::size_t bytes);
+
 // Whether the Escape key is down now. On POSIX: true from the moment SIGINT or SIGTERM arrived.
 bool EscapeKeyDown();
 // Installs what EscapeKeyDown needs (signal handlers on POSIX).

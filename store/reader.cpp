@@ -812,6 +812,58 @@ class LineBatch {
   std::u16string decoded_;
 };
 
+// The room just after the records of the store's big arrays, where the next batches will write:
+// the second thread asks the system to back it ahead of the writes (fresh pages cost more than
+// the rest of a record's reading together). As much room as the last batch filled, six times
+// over: backing memory can take the system longer than filling a batch takes this thread, so the
+// room must reach a few batches ahead to be ready in time; arrays that stop growing get no more.
+class StoreRoom {
+ public:
+  struct Room {
+    char* at = nullptr;
+    std::size_t bytes = 0;
+  };
+
+  // Looks at the arrays after a batch; the rooms are those of the arrays that grew.
+  const std::vector<Room>& Update(const TJGdata& jg) {
+    rooms_.clear();
+    slot_ = 0;
+    Look(jg.EntNo);
+    Look(jg.EntLine);
+    Look(jg.EntCirc);
+    Look(jg.EntArc);
+    Look(jg.EntText);
+    Look(jg.EntPnt);
+    Look(jg.EntDim);
+    Look(jg.EntSld2);
+    Look(jg.EntSld3);
+    Look(jg.EntSld4);
+    return rooms_;
+  }
+
+ private:
+  static constexpr std::size_t kArrays = 10;
+  // Smaller arrays are not worth a request.
+  static constexpr std::size_t kBackedFrom = std::size_t{1} << 20;
+
+  template <class Rec>
+  void Look(const EntArray<Rec>& array) {
+    const std::size_t used = array.size() * sizeof(Rec);
+    const std::size_t capacity = array.capacity() * sizeof(Rec);
+    std::size_t& before = used_[slot_++];
+    const std::size_t grown = used > before ? used - before : 0;
+    before = used;
+    if (grown == 0 || capacity < kBackedFrom) return;
+    // The bytes are only handed to the system, never read or written through this pointer.
+    char* const base = reinterpret_cast<char*>(const_cast<Rec*>(array.data()));
+    rooms_.push_back(Room{base + used, std::min(capacity - used, 6 * grown)});
+  }
+
+  std::array<std::size_t, kArrays> used_{};
+  std::size_t slot_ = 0;
+  std::vector<Room> rooms_;
+};
+
 // Lines made ready on a second thread, while this one applies them in file order: the store
 // comes out the same, whatever the timing. Batches go round between the two; the filler waits
 // for a free one, the applier for a full one.
@@ -834,8 +886,16 @@ class FillingThread {
 
   // Applies every batch in order until the lines end.
   void ApplyAll(TJGdata& jg, Words& words) {
+    std::vector<StoreRoom::Room> rooms;
     for (;;) {
       std::size_t k = 0;
+      {
+        // With no batch ready this thread would only wait: it backs the room itself.
+        std::unique_lock lock(mutex_);
+        if (full_.empty() && !finished_) TakeRooms(rooms);
+      }
+      for (const StoreRoom::Room& room : rooms) platform::PrepareMemory(room.at, room.bytes);
+      rooms.clear();
       {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return !full_.empty() || finished_; });
@@ -844,9 +904,11 @@ class FillingThread {
         full_.pop_front();
       }
       batches_[k].Apply(jg, words);
+      const std::vector<StoreRoom::Room>& grown = room_.Update(jg);
       {
         std::lock_guard lock(mutex_);
         free_.push_back(k);
+        rooms_ = grown;
       }
       changed_.notify_all();
     }
@@ -865,7 +927,14 @@ class FillingThread {
  private:
   static constexpr std::size_t kBatches = 3;
 
+  // Takes the room still to be backed; the lock must be held.
+  void TakeRooms(std::vector<StoreRoom::Room>& rooms) {
+    rooms.swap(rooms_);
+    rooms_.clear();
+  }
+
   void FillAll() {
+    std::vector<StoreRoom::Room> rooms;
     bool readPlain = false;
     for (bool more = true; more;) {
       std::size_t k = 0;
@@ -875,10 +944,14 @@ class FillingThread {
         if (stopping_) break;
         k = free_.front();
         free_.pop_front();
-        // While the applier has a batch waiting, this thread is ahead and reads the plain
-        // lines too; otherwise it leaves them to the applier. Who reads them changes no value.
+        // While the applier has a batch waiting, this thread is ahead: it backs the room and
+        // reads the plain lines too; otherwise it leaves them to the applier. Who does either
+        // changes no value.
         readPlain = !full_.empty();
+        if (readPlain) TakeRooms(rooms);
       }
+      for (const StoreRoom::Room& room : rooms) platform::PrepareMemory(room.at, room.bytes);
+      rooms.clear();
       more = batches_[k].Fill(lines_, readPlain);
       if (detail::readerPause != nullptr) detail::readerPause();
       {
@@ -899,7 +972,9 @@ class FillingThread {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::size_t> free_;
-  std::deque<std::size_t> full_;  // in file order
+  std::deque<std::size_t> full_;        // in file order
+  StoreRoom room_;                      // the applier's
+  std::vector<StoreRoom::Room> rooms_;  // to back before the next batches
   bool finished_ = false;
   bool stopping_ = false;
   std::thread thread_;

@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,6 +233,21 @@ std::u16string ExecutablePath() {
 }
 
 char16_t PathSeparator() { return u'/'; }
+
+// --- Memory ---------------------------------------------------------------------------------
+
+void PrepareMemory(void* memory, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  // Whole pages only; a range that is no longer mapped just fails.
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(memory) / page * page;
+  const auto last = reinterpret_cast<std::uintptr_t>(memory) + bytes;
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+  (void)memory;
+  (void)bytes;
+#endif
+}
 
 // --- ANSI code page -------------------------------------------------------------------------
 

@@ -70,6 +70,11 @@ std::u16string ExecutablePath() {
 
 char16_t PathSeparator() { return u'\\'; }
 
+// --- Memory ---------------------------------------------------------------------------------
+
+// Heap blocks are backed as the program first writes them; nothing is asked for ahead.
+void PrepareMemory(void*, std::size_t) {}
+
 // --- ANSI code page -------------------------------------------------------------------------
 
 // Character by character, so that an invalid byte becomes one U+FFFD and decoding goes on
