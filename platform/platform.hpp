@@ -133,6 +133,10 @@ void Utf16ToAnsi(std::u16string_view text, std::string& out);
 // that the first writes there cost no page faults: a thread that would otherwise wait can do
 // this ahead of the one that writes. Only a hint; where there is no such request it does nothing.
 void PrepareMemory(void* memory, std::size_t bytes);
+// Gives the whole pages of part of a block back to the system, which makes them read as zeros
+// when next touched; for room that was backed ahead and is not used. Only a hint, like
+// PrepareMemory.
+void ReleaseMemory(void* memory, std::size_t bytes);
 
 // Whether the Escape key is down now. On POSIX: true from the moment SIGINT or SIGTERM arrived.
 bool EscapeKeyDown();

@@ -828,20 +828,38 @@ class StoreRoom {
   const std::vector<Room>& Update(const TJGdata& jg) {
     rooms_.clear();
     slot_ = 0;
-    Look(jg.EntNo);
-    Look(jg.EntLine);
-    Look(jg.EntCirc);
-    Look(jg.EntArc);
-    Look(jg.EntText);
-    Look(jg.EntPnt);
-    Look(jg.EntDim);
-    Look(jg.EntSld2);
-    Look(jg.EntSld3);
-    Look(jg.EntSld4);
+    ForEachArray(jg, [this](const auto& array) { Look(array); });
     return rooms_;
   }
 
+  // Once the store is filled, gives back what was backed ahead and not filled.
+  static void GiveBackUnused(const TJGdata& jg) {
+    ForEachArray(jg, [](const auto& array) {
+      using Rec = typename std::remove_reference_t<decltype(array)>::value_type;
+      const std::size_t capacity = array.capacity() * sizeof(Rec);
+      if (capacity < kBackedFrom) return;
+      const std::size_t used = array.size() * sizeof(Rec);
+      // The bytes are only handed to the system, never read or written through this pointer.
+      char* const base = reinterpret_cast<char*>(const_cast<Rec*>(array.data()));
+      platform::ReleaseMemory(base + used, capacity - used);
+    });
+  }
+
  private:
+  template <class Visit>
+  static void ForEachArray(const TJGdata& jg, Visit visit) {
+    visit(jg.EntNo);
+    visit(jg.EntLine);
+    visit(jg.EntCirc);
+    visit(jg.EntArc);
+    visit(jg.EntText);
+    visit(jg.EntPnt);
+    visit(jg.EntDim);
+    visit(jg.EntSld2);
+    visit(jg.EntSld3);
+    visit(jg.EntSld4);
+  }
+
   static constexpr std::size_t kArrays = 10;
   // Smaller arrays are not worth a request.
   static constexpr std::size_t kBackedFrom = std::size_t{1} << 20;
@@ -1037,6 +1055,7 @@ bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expec
     if (filler.Start()) {
       filler.ApplyAll(*this, words);
       filler.Stop();
+      StoreRoom::GiveBackUnused(*this);
       return !lines.Failed();
     }
   }

@@ -249,6 +249,13 @@ void PrepareMemory(void* memory, std::size_t bytes) {
 #endif
 }
 
+void ReleaseMemory(void* memory, std::size_t bytes) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = (reinterpret_cast<std::uintptr_t>(memory) + page - 1) / page * page;
+  const auto last = (reinterpret_cast<std::uintptr_t>(memory) + bytes) / page * page;
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 // --- ANSI code page -------------------------------------------------------------------------
 
 void AnsiToUtf16(std::string_view bytes, std::u16string& out) {

@@ -72,8 +72,10 @@ char16_t PathSeparator() { return u'\\'; }
 
 // --- Memory ---------------------------------------------------------------------------------
 
-// Heap blocks are backed as the program first writes them; nothing is asked for ahead.
+// Heap blocks are backed as the program first writes them; nothing is asked for ahead, so there
+// is nothing to give back.
 void PrepareMemory(void*, std::size_t) {}
+void ReleaseMemory(void*, std::size_t) {}
 
 // --- ANSI code page -------------------------------------------------------------------------
 
