@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -32,6 +34,26 @@ std::vector<std::string> Entries(const fs::path& folder) {
     names.push_back(entry.path().filename().string());
   }
   return names;
+}
+
+// Backing memory ahead leaves its bytes as they are; giving it back clears only the whole pages
+// inside the range, never the bytes of a page the range only partly covers.
+TEST(Memory, PrepareKeepsBytesAndReleaseTakesWholePagesOnly) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> block(6 * page, 0xAB);
+  // A page boundary inside the block, and a range from a little after it to a little before
+  // another one three pages on: one whole page lies inside.
+  const auto address = reinterpret_cast<std::uintptr_t>(block.data());
+  const std::size_t boundary = (address + page - 1) / page * page - address;
+  const std::size_t from = boundary + 100, to = boundary + 3 * page - 100;
+  PrepareMemory(block.data(), block.size());
+  EXPECT_EQ(std::count(block.begin(), block.end(), 0xAB),
+            static_cast<std::ptrdiff_t>(block.size()));
+  ReleaseMemory(block.data() + from, to - from);
+  for (std::size_t k = 0; k < block.size(); ++k) {
+    const bool wholePageInside = k >= boundary + page && k < boundary + 2 * page;
+    ASSERT_EQ(block[k], wholePageInside ? 0 : 0xAB) << k;
+  }
 }
 
 TEST(FileReplacer, TargetReplacedOnlyOnCommit) {
