@@ -835,17 +835,22 @@ class StoreRoom {
   // Once the store is filled, gives back what was backed ahead and not filled.
   static void GiveBackUnused(const TJGdata& jg) {
     ForEachArray(jg, [](const auto& array) {
-      using Rec = typename std::remove_reference_t<decltype(array)>::value_type;
-      const std::size_t capacity = array.capacity() * sizeof(Rec);
-      if (capacity < kBackedFrom) return;
-      const std::size_t used = array.size() * sizeof(Rec);
-      // The bytes are only handed to the system, never read or written through this pointer.
-      char* const base = reinterpret_cast<char*>(const_cast<Rec*>(array.data()));
-      platform::ReleaseMemory(base + used, capacity - used);
+      if (array.capacity() * sizeof(array[0]) < kBackedFrom) return;
+      const Room unused = Unused(array);
+      platform::ReleaseMemory(unused.at, unused.bytes);
     });
   }
 
  private:
+  // The array's room past its records. The bytes are only handed to the system, never read or
+  // written through this pointer.
+  template <class Rec>
+  static Room Unused(const EntArray<Rec>& array) {
+    const std::size_t used = array.size() * sizeof(Rec);
+    char* const base = reinterpret_cast<char*>(const_cast<Rec*>(array.data()));
+    return Room{base + used, array.capacity() * sizeof(Rec) - used};
+  }
+
   template <class Visit>
   static void ForEachArray(const TJGdata& jg, Visit visit) {
     visit(jg.EntNo);
@@ -872,9 +877,8 @@ class StoreRoom {
     const std::size_t grown = used > before ? used - before : 0;
     before = used;
     if (grown == 0 || capacity < kBackedFrom) return;
-    // The bytes are only handed to the system, never read or written through this pointer.
-    char* const base = reinterpret_cast<char*>(const_cast<Rec*>(array.data()));
-    rooms_.push_back(Room{base + used, std::min(capacity - used, 6 * grown)});
+    const Room unused = Unused(array);
+    rooms_.push_back(Room{unused.at, std::min(unused.bytes, 6 * grown)});
   }
 
   std::array<std::size_t, kArrays> used_{};
