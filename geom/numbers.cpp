@@ -148,12 +148,20 @@ inline bool TakeDigitRun(const char*& p, const char* end, uint64_t& mantissa,
 
 // The same numbers as ShortDecimal, for a text that is followed by readable bytes: digits are
 // taken eight at a time, without a branch for each. False for what ShortDecimal would not take,
-// which takes the general way.
-bool PaddedShortDecimal(std::string_view s, double& value) {
+// which takes the general way. With kWritten, written tells whether the text is as
+// IsWrittenRealText takes it, from what the reading found anyway; every such text is read here.
+template <bool kWritten>
+bool PaddedShortDecimal(std::string_view s, double& value, bool& written) {
   const char* p = s.data();
   const char* const end = p + s.size();
   bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  bool plus = false;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    plus = !negative;
+    ++p;
+  }
+  const char* const intStart = p;
   // Most parts have fewer than eight digits: one word each, straight through.
   uint64_t word = LoadWord(p);
   std::ptrdiff_t digits = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
@@ -161,10 +169,11 @@ bool PaddedShortDecimal(std::string_view s, double& value) {
   p += digits;
   if (digits == 8 && !TakeDigitRun(p, end, mantissa, digits)) [[unlikely]]
     return false;
+  const std::ptrdiff_t intDigits = digits;
   std::ptrdiff_t decimals = 0;
-  if (p != end && *p == '.') {
+  const bool point = p != end && *p == '.';
+  if (point) {
     ++p;
-    const std::ptrdiff_t intDigits = digits;
     word = LoadWord(p);
     const std::ptrdiff_t k = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
     if (k < 8 && digits + k <= kMaxShortDigits) [[likely]] {
@@ -179,6 +188,25 @@ bool PaddedShortDecimal(std::string_view s, double& value) {
   if (p != end || digits == 0 || decimals > 22 || mantissa > kExactMantissa) return false;
   const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
   value = negative ? -magnitude : magnitude;
+  if constexpr (kWritten) {
+    if (plus || intDigits == 0 || (point && (decimals == 0 || end[-1] == '0'))) {
+      written = false;
+    } else if (*intStart != '0') {
+      written = digits <= kFloatDigits;
+    } else if (intDigits != 1) {
+      written = false;
+    } else if (!point) {
+      written = !negative;  // "0"
+    } else {
+      // "0.", zeros, then the significant digits, which are the mantissa's (not 0: the last
+      // digit is not).
+      std::ptrdiff_t significant = 1;
+      for (uint64_t power = 10; significant <= kFloatDigits && mantissa >= power; power *= 10) {
+        ++significant;
+      }
+      written = decimals - significant <= -kFixedMinExponent && significant <= kFloatDigits;
+    }
+  }
   return true;
 }
 
@@ -507,7 +535,14 @@ double TextToFloat(std::u16string_view s) { return RealFromText(s); }
 
 double PaddedTextToFloat(std::string_view ascii) {
   double quick = 0.0;
-  return PaddedShortDecimal(ascii, quick) ? quick : RealFromText(ascii);
+  bool written = false;
+  return PaddedShortDecimal<false>(ascii, quick, written) ? quick : RealFromText(ascii);
+}
+
+double PaddedTextToFloat(std::string_view ascii, bool& asWritten) {
+  double quick = 0.0;
+  asWritten = false;
+  return PaddedShortDecimal<true>(ascii, quick, asWritten) ? quick : RealFromText(ascii);
 }
 
 std::size_t FormatFloatAscii(double value, char* out) {
@@ -572,6 +607,35 @@ std::size_t FormatFloatAscii(double value, char* out) {
     for (const char* p = exponent; p != written.ptr; ++p) text[n++] = *p;
   }
   return n;
+}
+
+// An optional minus, digits without a leading zero but the single one of "0" and "0.5", and a
+// fraction without a trailing zero; at most 15 significant digits, and a magnitude within the
+// fixed notation's range (at most three zeros after the point before the first digit), or "0".
+// Such a decimal reads as the double nearest it, whose rounding to 15 digits is the decimal
+// again, and the writer leaves no trailing zero.
+bool IsWrittenRealText(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  const char* const intStart = p;
+  while (p != end && IsDigit(*p)) ++p;
+  const std::ptrdiff_t intDigits = p - intStart;
+  if (intDigits == 0) return false;
+  if (p == end) {
+    if (*intStart == '0') return intDigits == 1 && !negative;
+    return intDigits <= kFloatDigits;
+  }
+  if (*p != '.') return false;
+  const char* const fracStart = ++p;
+  while (p != end && IsDigit(*p)) ++p;
+  if (p != end || p == fracStart || end[-1] == '0') return false;
+  if (*intStart != '0') return intDigits + (end - fracStart) <= kFloatDigits;
+  if (intDigits != 1) return false;
+  const char* first = fracStart;
+  while (*first == '0') ++first;  // stops at the last digit at the latest
+  return first - fracStart <= -kFixedMinExponent && end - first <= kFloatDigits;
 }
 
 void AppendFloatText(std::u16string& out, double value) {

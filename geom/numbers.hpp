@@ -19,6 +19,8 @@ double TextToFloat(std::u16string_view s);
 // The same for ASCII text held as bytes that are followed by at least 8 more that may be read
 // (their values do not matter): eight digits are taken at a time.
 double PaddedTextToFloat(std::string_view ascii);
+// The same, telling also whether the text is as IsWrittenRealText takes it.
+double PaddedTextToFloat(std::string_view ascii, bool& asWritten);
 // General format with 15 significant digits: "0.3", "1E20", "-4.5E-6".
 std::u16string FloatToText(double value);
 // The same text appended to out, for the writer's hot path.
@@ -29,6 +31,9 @@ void AppendIntText(std::u16string& out, int32_t value);
 constexpr std::size_t kFloatTextRoom = 48;
 // Writes the same text as ASCII into out (room for kFloatTextRoom chars) and returns its length.
 std::size_t FormatFloatAscii(double value, char* out);
+// Whether text is exactly what FormatFloatAscii writes for the value it reads as, in the fixed
+// notation: then a record of such numbers can go out as the text it came in.
+bool IsWrittenRealText(std::string_view text);
 
 int32_t MakeRGB(int32_t r, int32_t g, int32_t b);
 void SwapFloat(double& a, double& b);

@@ -160,6 +160,7 @@ bool TextLineReader::Refill() {
   if (atEnd_ || failed_) return false;
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    dropped_ += begin_;
     end_ -= begin_;
     begin_ = 0;
   }
@@ -203,6 +204,7 @@ bool TextLineReader::NextRawLine(std::string_view& bytes, bool& ascii) {
     }
     bytes = read.substr(0, stop);
     ascii = (seen & kHighBits) == 0;
+    lineOffset_ = dropped_ + begin_;
     begin_ += next;
     return true;
   }

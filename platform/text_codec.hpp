@@ -98,6 +98,8 @@ class TextLineReader {
   // The kRawLineSlack bytes after the line may be read too; what they hold is unspecified.
   bool NextRawLine(std::string_view& bytes, bool& ascii);
   static constexpr std::size_t kRawLineSlack = 16;
+  // Where the last line from NextRawLine starts, in bytes from the start of the source.
+  std::uint64_t LastLineOffset() const { return lineOffset_; }
   // Decodes a line from NextRawLine as NextLine would.
   void DecodeLine(std::string_view bytes, bool ascii, std::u16string& line) const;
   // The bytes read so far and not yet handed out.
@@ -119,8 +121,10 @@ class TextLineReader {
   // small file touches only the memory it needs.
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
-  std::size_t begin_ = 0;  // first unread byte
-  std::size_t end_ = 0;    // end of the bytes read
+  std::size_t begin_ = 0;         // first unread byte
+  std::size_t end_ = 0;           // end of the bytes read
+  std::uint64_t dropped_ = 0;     // bytes of the source before the buffer's first
+  std::uint64_t lineOffset_ = 0;  // of the last raw line
   ByteSource source_;
   bool atEnd_ = false;
   bool failed_ = false;

@@ -37,6 +37,13 @@ void TJGdata::SendReals(std::string_view keyword, std::initializer_list<double> 
   HandOnWhenFull();
 }
 
+bool TJGdata::SendOwnLine() {
+  std::string_view line;
+  if (!ownLines_.LineOf(ownLinePos_, line)) return false;
+  SendAscii(line);
+  return true;
+}
+
 void TJGdata::BeginAnswer(const std::u16string& fn) {
   answer_.reset();  // an answer begun before goes first, once its thread is done with it
   answer_ = std::make_unique<AnswerWriter>(fn);
@@ -50,6 +57,8 @@ void TJGdata::HandOnHeld() { answer_->HandOn(t_Mem, MojiCode); }
 // temporary file nor the exchange file this run read is left behind; a file another run has
 // put there since stays.
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
+  // The exchange file is not read again: it is closed before the answer replaces it.
+  ownLines_.Clear();
   bool saved = false;
   {
     // The answer begun by BeginAnswer(fn) holds the lines handed on; without it nothing may

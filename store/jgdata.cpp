@@ -52,6 +52,7 @@ void TJGdata::DataInit() {
 
   EntN = 0;
   EntNo.clear();
+  ownLines_.Clear();
   EntLineN = 0;
   EntLine.clear();
   EntSunLine = TJwwEntLine{};
@@ -125,6 +126,7 @@ void TJGdata::DataFree() {
   answer_.reset();  // its thread is done before the answer's file goes
   t_Mem.Clear();
   Release(t_PLine);
+  ownLines_.Clear();
 }
 
 void TJGdata::StopJwwGaibu() {

@@ -9,6 +9,7 @@
 //   stored_writer.cpp   the stored entities written back, each with its attributes
 //   answer_file.cpp     the save of the answer and the hand-on of held lines to its file
 //   answer_writer.cpp   the answer's file, written on a second thread while the buffer fills
+//   own_lines.cpp       the exchange file's lines that the answer takes over as they stand
 // Beside them: records.hpp (the entity records), entity_rules.hpp (when an entity is drawn at
 // all, and the limits of its values), output_lines.* (the output line buffer), answer_writer.hpp
 // (the answer's file and its thread), text_style.hpp
@@ -27,6 +28,7 @@
 #include "platform/platform.hpp"
 #include "store/answer_writer.hpp"
 #include "store/output_lines.hpp"
+#include "store/own_lines.hpp"
 #include "store/records.hpp"
 
 namespace tomarigi {
@@ -321,7 +323,17 @@ class TJGdata {
     return rec;
   }
 
+  // For the reader: whether exchange-file lines are being noted, and that the entity added last
+  // came from the line at offset (see OwnLines).
+  bool NotingOwnLines() const { return ownLines_.Noting(); }
+  void NoteOwnLine(std::uint64_t offset) { ownLines_.Note(EntN - 1, offset); }
+  // Whether the entity at index position pos is written back as the line it was read from.
+  bool HasOwnLine(int32_t pos) const { return ownLines_.Has(pos); }
+
  private:
+  // The line the entity being written came from, when it has one and it can be read back: then
+  // it is sent as it stands, in place of the geometry record it reads as.
+  bool SendOwnLine();
   // After each line: hands the buffer's lines on to the answer file once they are many.
   void HandOnWhenFull() {
     if (answer_ && t_Mem.HeldBytes() >= kHandOnBytes && answer_->IsOpen()) HandOnHeld();
@@ -341,6 +353,10 @@ class TJGdata {
   std::u16string tempName_;
   platform::FileIdentity tempIdentity_;
   bool tempUnreadable_ = false;
+  // The exchange file's lines that the answer takes over, and the index position S_EntAll is
+  // writing (-1 elsewhere, so that only its walk takes lines over).
+  OwnLines ownLines_;
+  int32_t ownLinePos_ = -1;
 };
 
 // The default font "<ＭＳ ゴシック>".

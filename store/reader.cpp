@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -49,11 +50,23 @@ class Words {
     return k < n_ ? words_[static_cast<std::size_t>(k)] : std::u16string_view();
   }
   // A word cut from the bytes of a line is read from them, eight digits at a time.
+  // Each word read so is marked when it is a number as the writer writes it.
   double Real(int32_t k) const {
-    return k < rawCount_ ? PaddedTextToFloat(raw_[static_cast<std::size_t>(k)])
-                         : TextToFloat((*this)[k]);
+    if (k >= rawCount_) return TextToFloat((*this)[k]);
+    bool written = false;
+    const double value = PaddedTextToFloat(raw_[static_cast<std::size_t>(k)], written);
+    if (written && k < 64) written_ |= uint64_t{1} << k;
+    return value;
   }
   int32_t Int(int32_t k) const { return TextToInt((*this)[k]); }
+  // Whether the line was its words one blank apart, every number among them as the writer
+  // writes it: the record the line reads as would be written as this very line.
+  // The words from `from` on (the first may be a code) must all have been read by Real.
+  bool AsWritten(int32_t from) const {
+    if (loose_ || rawCount_ != n_ || n_ > 64 || from >= n_) return false;
+    const uint64_t wanted = (n_ == 64 ? ~uint64_t{0} : (uint64_t{1} << n_) - 1) >> from << from;
+    return (written_ & wanted) == wanted;
+  }
 
   // While splitting, a blank or tab ends a non-empty word (and is skipped before a word), a
   // double quote is dropped and an equals sign kept; both end splitting, after which every
@@ -74,6 +87,8 @@ class Words {
     std::size_t byteStart = 0;  // where the current word starts in the line
     int32_t i = 0;
     rawCount_ = 0;
+    loose_ = false;
+    written_ = 0;
     for (; k < n; ++k) {
       const auto c = static_cast<char16_t>(line[k]);
       if (!IsSplitMark(c)) {
@@ -82,6 +97,7 @@ class Words {
         continue;
       }
       if (c == u' ' || c == u'\t') {
+        if (c == u'\t' || len == start) loose_ = true;
         if (len == start) continue;
         SetWord(i, start, len);
         if constexpr (kBytes) SetRawWord(i, line.substr(byteStart, k - byteStart));
@@ -94,6 +110,7 @@ class Words {
         continue;
       }
       if (c == u'=') out[len++] = c;
+      loose_ = true;
       ++k;  // splitting ends after a double quote or an equals sign
       for (; k < n; ++k) out[len++] = static_cast<char16_t>(line[k]);
       SetWord(i, start, len);
@@ -121,6 +138,8 @@ class Words {
   std::array<std::string_view, kMaxWords> raw_{};  // the first rawCount_ words as bytes
   int32_t n_ = 0;
   int32_t rawCount_ = 0;
+  bool loose_ = false;  // a tab, a blank where no word starts, a double quote or an equals sign
+  mutable uint64_t written_ = 0;  // the words that Real found as the writer writes them
 };
 
 // ---- Settings and attribute records ------------------------------------------------------------
@@ -549,6 +568,9 @@ struct Rule {
   Apply apply;
   int32_t arg = 0;
   bool endsEntity = false;  // an entity record: its marks, polyline and dimension end with it
+  // The kind of entity that the writer writes back as this very record, of exactly minWords
+  // words; 0 for records that it writes otherwise.
+  int32_t ownKind = 0;
 };
 
 constexpr int32_t kAny = kMaxWords;
@@ -588,8 +610,8 @@ constexpr Rule kRules[] = {
     {u"#", Match::kWhole, 1, kAny, ReadGroupEnd},
     {u"hp", Match::kStart, 3, kAny, ReadIndicatedPoint},
     {u"hhp", Match::kStart, 1, kAny, ReadIndicatedMark},
-    {u"ci", Match::kWhole, 4, 4, ReadCircle, 0, true},
-    {u"ci", Match::kWhole, 8, kAny, ReadArc, 0, true},
+    {u"ci", Match::kWhole, 4, 4, ReadCircle, 0, true, kKindCircle},
+    {u"ci", Match::kWhole, 8, kAny, ReadArc, 0, true, kKindArc},
     {u"ch", Match::kWhole, 6, kAny, ReadTextOrDim, 0, true},
     {u"cv", Match::kWhole, 6, kAny, ReadTextOrDim, 1, true},
     {u"cs", Match::kWhole, 6, kAny, ReadTextOrDim, 2, true},
@@ -600,17 +622,17 @@ constexpr Rule kRules[] = {
     {u"ck", Match::kWhole, 6, kAny, ReadTextOrDim, 7, true},
     {u"cz", Match::kWhole, 6, kAny, ReadTextOrDim, 8, true},
     {u"c2", Match::kWhole, 6, kAny, ReadTextOrDim, 9, true},
-    {u"pt", Match::kWhole, 3, 3, ReadPoint, 0, true},
+    {u"pt", Match::kWhole, 3, 3, ReadPoint, 0, true, kKindPoint},
     {u"pt", Match::kWhole, 6, kAny, ReadMark, 0, true},
     {u"BL", Match::kWhole, 4, kAny, ReadBlock, 0, true},
-    {u"sl", Match::kWhole, 5, 5, ReadSolid2, 0, true},
-    {u"sl", Match::kWhole, 7, 7, ReadSolid3, 0, true},
-    {u"sl", Match::kWhole, 9, kAny, ReadSolid4, 0, true},
+    {u"sl", Match::kWhole, 5, 5, ReadSolid2, 0, true, kKindSolid2},
+    {u"sl", Match::kWhole, 7, 7, ReadSolid3, 0, true, kKindSolid3},
+    {u"sl", Match::kWhole, 9, kAny, ReadSolid4, 0, true, kKindSolid4},
     {u"sc", Match::kWhole, 9, kAny, ReadSolidC, kKindSolidC, true},
     {u"se", Match::kWhole, 9, kAny, ReadSolidC, kKindSolidE, true},
     {u"so", Match::kWhole, 9, kAny, ReadSolidD, kKindSolidO, true},
     {u"sg", Match::kWhole, 9, kAny, ReadSolidD, kKindSolidG, true},
-    {u"", Match::kStart, 4, 4, ReadPlainLine},
+    {u"", Match::kStart, 4, 4, ReadPlainLine, 0, false, kKindLine},
 };
 // clang-format on
 
@@ -712,10 +734,11 @@ void EndEntity(TJGdata& jg) {
   jg.w_DimFl = false;
 }
 
-void Dispatch(TJGdata& jg, const Words& words) {
+// Applies the record; the rule that took it, or none.
+const Rule* Dispatch(TJGdata& jg, const Words& words) {
   const int32_t n = words.Count();
   const std::u16string_view w0 = words[0];
-  if (n == 1 && w0.empty()) return;
+  if (n == 1 && w0.empty()) return nullptr;
   const RuleList& candidates = CandidateRules(w0);
   for (std::size_t k = 0; k < candidates.count; ++k) {
     const Rule& rule = kRules[candidates.rules[k]];
@@ -723,8 +746,29 @@ void Dispatch(TJGdata& jg, const Words& words) {
     if (!CodeMatches(rule, w0)) continue;
     rule.apply(jg, words, rule.arg);
     if (rule.endsEntity) EndEntity(jg);
-    return;
+    return &rule;
   }
+  return nullptr;
+}
+
+// Applies the record of a line at offset in the file, noting the line when the entity it added
+// would be written back as this very line.
+void DispatchLine(TJGdata& jg, const Words& words, std::uint64_t offset) {
+  const int32_t before = jg.EntN;
+  const Rule* rule = Dispatch(jg, words);
+  if (rule == nullptr || rule->ownKind == 0 || !jg.NotingOwnLines()) return;
+  if (jg.EntN == before + 1 && words.Count() == rule->minWords &&
+      jg.EntNo[static_cast<std::size_t>(before)].yn == rule->ownKind &&
+      words.AsWritten(rule->code.empty() ? 0 : 1)) {
+    jg.NoteOwnLine(offset);
+  }
+}
+
+// A plain line read straight from its bytes; asWritten as ParsePlainLineBytes found it.
+void AddPlainLineAt(TJGdata& jg, const double* v, bool asWritten, std::uint64_t offset) {
+  const int32_t before = jg.EntN;
+  detail::AddPlainLine(jg, v[0], v[1], v[2], v[3]);
+  if (asWritten && jg.EntN != before) jg.NoteOwnLine(offset);
 }
 
 // Lines of a two-byte-encoding file (ANSI or UTF-8) made ready for the record table, a batch at
@@ -749,17 +793,19 @@ class LineBatch {
     std::string_view line;
     bool ascii = false;
     std::array<double, 4> values{};
+    bool asWritten = false;
     while (entries_.size() < kFullLines && bytes_.size() < kFullBytes) {
       if (!lines.NextRawLine(line, ascii)) return false;
+      const std::uint64_t offset = lines.LastLineOffset();
       if (!ascii) {
         lines.DecodeLine(line, false, decoded_);
-        entries_.push_back(Entry{Kind::kWide, wide_.size(), decoded_.size()});
+        entries_.push_back(Entry{Kind::kWide, false, wide_.size(), decoded_.size(), offset});
         wide_ += decoded_;
-      } else if (readPlain && detail::ParsePlainLineBytes(line, values)) {
-        entries_.push_back(Entry{Kind::kPlain, plain_.size(), 4});
+      } else if (readPlain && detail::ParsePlainLineBytes(line, values, asWritten)) {
+        entries_.push_back(Entry{Kind::kPlain, asWritten, plain_.size(), 4, offset});
         plain_.insert(plain_.end(), values.begin(), values.end());
       } else {
-        entries_.push_back(Entry{Kind::kAscii, bytes_.size(), line.size()});
+        entries_.push_back(Entry{Kind::kAscii, false, bytes_.size(), line.size(), offset});
         bytes_ += line;
       }
     }
@@ -771,21 +817,18 @@ class LineBatch {
     // Words are read eight bytes at a time: the last line needs readable bytes after it too.
     bytes_.append(platform::TextLineReader::kRawLineSlack, '\0');
     std::array<double, 4> values{};
+    bool asWritten = false;
     for (const Entry& e : entries_) {
       switch (e.kind) {
-        case Kind::kPlain: {
-          const double* v = plain_.data() + e.at;
-          detail::AddPlainLine(jg, v[0], v[1], v[2], v[3]);
-          break;
-        }
+        case Kind::kPlain: AddPlainLineAt(jg, plain_.data() + e.at, e.asWritten, e.offset); break;
         case Kind::kAscii: {
           const std::string_view line(bytes_.data() + e.at, e.size);
-          if (!readPlain_ && detail::ParsePlainLineBytes(line, values)) {
-            detail::AddPlainLine(jg, values[0], values[1], values[2], values[3]);
+          if (!readPlain_ && detail::ParsePlainLineBytes(line, values, asWritten)) {
+            AddPlainLineAt(jg, values.data(), asWritten, e.offset);
             break;
           }
           words.Split(line);
-          Dispatch(jg, words);
+          DispatchLine(jg, words, e.offset);
           break;
         }
         case Kind::kWide:
@@ -800,8 +843,10 @@ class LineBatch {
   enum class Kind : uint8_t { kPlain, kAscii, kWide };
   struct Entry {
     Kind kind;
-    std::size_t at;    // into plain_, bytes_ or wide_
-    std::size_t size;  // numbers, bytes or code units
+    bool asWritten;        // a plain line whose numbers are as the writer writes them
+    std::size_t at;        // into plain_, bytes_ or wide_
+    std::size_t size;      // numbers, bytes or code units
+    std::uint64_t offset;  // of the line in the file
   };
 
   bool readPlain_ = true;
@@ -1009,19 +1054,23 @@ bool detail::StartsNoCode(char c) { return kPlainLineStarts[static_cast<unsigned
 void (*detail::readerPause)() = nullptr;
 std::uint64_t detail::readerThreadFrom = std::uint64_t{1} << 20;
 
+// The file stays open while its lines may be taken over by the answer (see OwnLines).
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
-  platform::InputFile file(fn);
+  auto file = std::make_unique<platform::InputFile>(fn);
   tempName_ = fn;
-  tempIdentity_ = file.Identity();
-  tempUnreadable_ = !file.IsMissing() && !file.IsOpen();
-  if (!file.IsOpen()) return false;
-  platform::TextLineReader lines([&file](char* into, std::size_t n) { return file.Read(into, n); });
-  if (!ReadTempLines(lines, file.Size())) {
+  tempIdentity_ = file->Identity();
+  tempUnreadable_ = !file->IsMissing() && !file->IsOpen();
+  if (!file->IsOpen()) return false;
+  platform::TextLineReader lines(
+      [&file](char* into, std::size_t n) { return file->Read(into, n); });
+  ownLines_.Begin();
+  if (!ReadTempLines(lines, file->Size())) {
     DataInit();
     tempUnreadable_ = true;
     return false;
   }
+  ownLines_.Keep(std::move(file));
   return true;
 }
 
@@ -1038,6 +1087,7 @@ bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expec
   // for the other kinds); the lengths follow the block rule.
   const std::size_t records = EstimateRecords(lines.Buffered(), expectedBytes);
   EntNo.reserve(records);
+  ownLines_.Reserve(records);
   EntLine.reserve(records);
   EntCirc.reserve(records / 4);
   EntArc.reserve(records / 4);

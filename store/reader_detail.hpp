@@ -15,8 +15,13 @@ void AddPlainLine(TJGdata& jg, double x1, double y1, double x2, double y2);
 // plain line.
 bool StartsNoCode(char c);
 // The four numbers of a plain line read straight from the bytes of an ASCII line from
-// NextRawLine; false for any line that must take the general way.
-bool ParsePlainLineBytes(std::string_view line, std::array<double, 4>& values);
+// NextRawLine; false for any line that must take the general way. asWritten tells whether the
+// line is its numbers one blank apart, each as the writer writes it.
+bool ParsePlainLineBytes(std::string_view line, std::array<double, 4>& values, bool& asWritten);
+inline bool ParsePlainLineBytes(std::string_view line, std::array<double, 4>& values) {
+  bool asWritten = false;
+  return ParsePlainLineBytes(line, values, asWritten);
+}
 
 // A file of at least this many bytes is cut into words on a second thread (tests lower it).
 extern std::uint64_t readerThreadFrom;

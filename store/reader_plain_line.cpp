@@ -17,15 +17,18 @@ namespace {
 // Bit i set where byte i of the line (at most 64 bytes) is a blank or a tab. False when a double
 // quote or an equals sign is in the line. The line is one from NextRawLine: the bytes after it
 // may be read, and are masked off.
-bool SeparatorBits(std::string_view line, uint64_t& bits) {
+bool SeparatorBits(std::string_view line, uint64_t& bits, bool& tabs) {
   bits = 0;
   uint64_t stops = 0;
+  uint64_t tabBytes = 0;
   for (std::size_t at = 0; at < line.size(); at += 8) {
     const uint64_t x = FirstBytes(LoadWord(line.data() + at), line.size() - at);
-    const uint64_t blanks = BytesEqual(x, ' ') | BytesEqual(x, '\t');
+    const uint64_t tab = BytesEqual(x, '\t');
+    tabBytes |= tab;
     stops |= BytesEqual(x, '"') | BytesEqual(x, '=');
-    bits |= GatherHighBits(blanks) << at;
+    bits |= GatherHighBits(BytesEqual(x, ' ') | tab) << at;
   }
+  tabs = tabBytes != 0;
   return stops == 0;
 }
 
@@ -61,10 +64,11 @@ void AddPlainLine(TJGdata& jg, double x1, double y1, double x2, double y2) {
 // without a double quote or an equals sign, without a blank at its end (which would open a
 // fifth, empty word) and whose first word starts no code. False for any other line, which
 // then takes the general way.
-bool ParsePlainLineBytes(std::string_view line, std::array<double, 4>& values) {
+bool ParsePlainLineBytes(std::string_view line, std::array<double, 4>& values, bool& asWritten) {
   constexpr std::size_t kMaxBytes = 64;
   uint64_t blanks = 0;
-  if (line.empty() || line.size() > kMaxBytes || !SeparatorBits(line, blanks)) return false;
+  bool tabs = false;
+  if (line.empty() || line.size() > kMaxBytes || !SeparatorBits(line, blanks, tabs)) return false;
   const uint64_t inLine =
       line.size() == kMaxBytes ? ~uint64_t{0} : (uint64_t{1} << line.size()) - 1;
   const uint64_t inWords = ~blanks & inLine;
@@ -74,12 +78,17 @@ bool ParsePlainLineBytes(std::string_view line, std::array<double, 4>& values) {
   for (int k = 0; k < 3 && fourth != 0; ++k) fourth &= fourth - 1;
   if (fourth == 0 || (fourth & (fourth - 1)) != 0) return false;
   if (!StartsNoCode(line[std::countr_zero(starts)])) return false;
+  // One blank between words and none before the first: three blanks in all.
+  asWritten = !tabs && std::popcount(blanks) == 3;
   for (double& value : values) {
     const int start = std::countr_zero(starts);
     starts &= starts - 1;
     const int length = std::countr_zero(~(inWords >> start));
-    value = PaddedTextToFloat(
-        line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
+    const std::string_view word =
+        line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+    bool written = false;
+    value = PaddedTextToFloat(word, written);
+    asWritten = asWritten && written;
   }
   return true;
 }

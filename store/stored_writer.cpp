@@ -80,8 +80,9 @@ void TJGdata::S_EntLine(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a
   if (!e) return;
   SendLayer(*this, e->att, a1, a2);
   SendPen(*this, e->att, a3, a4, a5);
-  SendBits(*this, e->att, detail::LineIsSent(e->x1, e->y1, e->x2, e->y2));
-  S_Line(e->x1, e->y1, e->x2, e->y2);
+  const bool sent = detail::LineIsSent(e->x1, e->y1, e->x2, e->y2);
+  SendBits(*this, e->att, sent);
+  if (!(sent && SendOwnLine())) S_Line(e->x1, e->y1, e->x2, e->y2);
 }
 
 // A line inside a polyline block: "pl" opens the block before a line of a new polyline number,
@@ -117,8 +118,9 @@ void TJGdata::S_EntCircle(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t
   if (!e) return;
   SendLayer(*this, e->att, a1, a2);
   SendPen(*this, e->att, a3, a4, a5);
-  SendBits(*this, e->att, detail::CircleIsSent(e->cr));
-  S_Circle(e->cx, e->cy, e->cr);
+  const bool sent = detail::CircleIsSent(e->cr);
+  SendBits(*this, e->att, sent);
+  if (!(sent && SendOwnLine())) S_Circle(e->cx, e->cy, e->cr);
 }
 
 void TJGdata::S_EntArc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
@@ -126,8 +128,9 @@ void TJGdata::S_EntArc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4
   if (!e) return;
   SendLayer(*this, e->att, a1, a2);
   SendPen(*this, e->att, a3, a4, a5);
-  SendBits(*this, e->att, detail::ArcIsSent(e->cr, e->he));
-  S_Arc(e->cx, e->cy, e->cr, e->sa, e->ea, e->he, e->ka);
+  const bool sent = detail::ArcIsSent(e->cr, e->he);
+  SendBits(*this, e->att, sent);
+  if (!(sent && SendOwnLine())) S_Arc(e->cx, e->cy, e->cr, e->sa, e->ea, e->he, e->ka);
 }
 
 void TJGdata::S_EntText(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
@@ -146,7 +149,7 @@ void TJGdata::S_EntTen(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5
   S_PCol(Pick(a3, e->att.Col), 0);
   S_Wid(Pick(a5, e->att.Wid));
   SendBits(*this, e->att, true);
-  S_Ten(e->px, e->py);
+  if (!SendOwnLine()) S_Ten(e->px, e->py);
 }
 
 void TJGdata::S_EntMark(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5) {
@@ -180,8 +183,9 @@ void TJGdata::S_EntSolid2(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t
   SendLayer(*this, e->att, a1, a2);
   SendSolidColour(*this, e->att, e->Color, a3, a4);
   S_Wid(Pick(a5, e->att.Wid));
-  SendBits(*this, e->att, detail::Solid2IsSent(e->x1, e->y1, e->x2, e->y2));
-  S_Solid2(e->x1, e->y1, e->x2, e->y2);
+  const bool sent = detail::Solid2IsSent(e->x1, e->y1, e->x2, e->y2);
+  SendBits(*this, e->att, sent);
+  if (!(sent && SendOwnLine())) S_Solid2(e->x1, e->y1, e->x2, e->y2);
 }
 
 void TJGdata::S_EntSolid3(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
@@ -189,8 +193,9 @@ void TJGdata::S_EntSolid3(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t
   if (!e) return;
   SendLayer(*this, e->att, a1, a2);
   SendSolidColour(*this, e->att, e->Color, a3, a4);
-  SendBits(*this, e->att, detail::Solid3IsSent(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3));
-  S_Solid3(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3);
+  const bool sent = detail::Solid3IsSent(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3);
+  SendBits(*this, e->att, sent);
+  if (!(sent && SendOwnLine())) S_Solid3(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3);
 }
 
 void TJGdata::S_EntSolid4(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
@@ -200,7 +205,11 @@ void TJGdata::S_EntSolid4(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t
   SendSolidColour(*this, e->att, e->Color, a3, a4);
   SendBits(*this, e->att,
            detail::Solid4IsSent(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3, e->x4, e->y4));
-  S_Solid4(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3, e->x4, e->y4);
+  // Only a solid that keeps its four corners goes out as the record it was read from.
+  const bool four =
+      detail::ClassifySolid4(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3, e->x4, e->y4).kind ==
+      detail::Solid4Form::kFour;
+  if (!(four && SendOwnLine())) S_Solid4(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3, e->x4, e->y4);
 }
 
 void TJGdata::S_EntSolidC(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
@@ -295,7 +304,9 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
       StopJwwGaibu();
       break;
     }
+    ownLinePos_ = p;
     SendIndexEntry(*this, EntNo[static_cast<std::size_t>(p)], o);
+    ownLinePos_ = -1;
   }
   S_LGrp(CurLGrp);
   S_Lay(CurLay);

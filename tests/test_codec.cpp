@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -148,6 +149,38 @@ TEST(TextLineReader, RawLinesAtEveryLength) {
         EXPECT_EQ(bytes, ending.empty() ? line + "z" : line) << length << ' ' << high;
         EXPECT_EQ(ascii, high == length) << length << ' ' << high;
       }
+    }
+  }
+}
+
+// Each raw line's offset points at its bytes in the source, whatever the pieces the source gives,
+// the line ends and the byte-order mark: a line can be read again from the file by it.
+TEST(TextLineReader, RawLineOffsetsPointAtTheirBytes) {
+  for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{4096}}) {
+      std::string bytes = mark;
+      for (int k = 0; k < 400; ++k) {
+        bytes += std::string(static_cast<std::size_t>(k % 37), static_cast<char>('a' + k % 26));
+        bytes += k % 3 == 0 ? "\r\n" : (k % 3 == 1 ? "\n" : "\r");
+      }
+      bytes += "last";
+      std::size_t at = 0;
+      TextLineReader reader([&](char* into, std::size_t n) -> std::ptrdiff_t {
+        const std::size_t give = std::min({n, piece, bytes.size() - at});
+        std::memcpy(into, bytes.data() + at, give);
+        at += give;
+        return static_cast<std::ptrdiff_t>(give);
+      });
+      std::string_view line;
+      bool ascii = false;
+      int lines = 0;
+      while (reader.NextRawLine(line, ascii)) {
+        ASSERT_EQ(bytes.substr(reader.LastLineOffset(), line.size()), line)
+            << piece << ' ' << lines;
+        ++lines;
+      }
+      EXPECT_EQ(lines, 401) << piece;
     }
   }
 }

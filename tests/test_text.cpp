@@ -458,6 +458,93 @@ TEST(FloatToText, ReadsBackWithinFifteenDigits) {
   }
 }
 
+// A text taken as written must be exactly what the writer makes of the value it reads as, or
+// an answer copied from its input would differ from one formatted anew. Random decimals near the
+// rule's edges: leading and trailing zeros, 14 to 16 digits, the fixed notation's limits, signs;
+// the reader's own finding, made while it reads the number, must agree; and the writer's own
+// texts must all be taken.
+TEST(IsWrittenRealText, OnlyTheWritersOwnTexts) {
+  const std::vector<std::pair<const char*, bool>> cases = {{"0", true},
+                                                           {"-0", false},
+                                                           {"00", false},
+                                                           {"0.0", false},
+                                                           {"1", true},
+                                                           {"-1", true},
+                                                           {"+1", false},
+                                                           {"1.", false},
+                                                           {".5", false},
+                                                           {"0.5", true},
+                                                           {"-0.5", true},
+                                                           {"00.5", false},
+                                                           {"1.50", false},
+                                                           {"10", true},
+                                                           {"0.001", true},
+                                                           {"0.0001", true},
+                                                           {"0.00001", false},
+                                                           {"123456789012345", true},
+                                                           {"1234567890123456", false},
+                                                           {"12345678.9012345", true},
+                                                           {"12345678.90123456", false},
+                                                           {"0.123456789012345", true},
+                                                           {"0.1234567890123456", false},
+                                                           {"0.000123456789012345", true},
+                                                           {"1e5", false},
+                                                           {"1E+20", false},
+                                                           {"", false},
+                                                           {"-", false},
+                                                           {" 1", false},
+                                                           {"1 ", false},
+                                                           {"1.2.3", false},
+                                                           {"NAN", false},
+                                                           {"5.0000000000001", true}};
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(IsWrittenRealText(text), expected) << "\"" << text << "\"";
+  }
+
+  std::mt19937_64 rng(91);
+  int taken = 0;
+  for (int n = 0; n < 400000; ++n) {
+    std::string text;
+    if (rng() % 3 == 0) text += '-';
+    const int intDigits = static_cast<int>(rng() % 17);
+    for (int k = 0; k < intDigits; ++k) {
+      text += static_cast<char>(k == 0 && rng() % 4 == 0 ? '0' : '0' + rng() % 10);
+    }
+    if (rng() % 5 != 0) {
+      text += '.';
+      const int zeros = static_cast<int>(rng() % 6);
+      for (int k = 0; k < zeros; ++k) text += '0';
+      const int fracDigits = static_cast<int>(rng() % 17);
+      for (int k = 0; k < fracDigits; ++k) text += static_cast<char>('0' + rng() % 10);
+    }
+    if (rng() % 7 == 0) text.insert(0, "+");
+    std::string padded = text + std::string(8, static_cast<char>('0' + rng() % 10));
+    bool asWritten = true;
+    const double value =
+        PaddedTextToFloat(std::string_view(padded).substr(0, text.size()), asWritten);
+    ASSERT_EQ(asWritten, IsWrittenRealText(text)) << text;
+    if (!asWritten) continue;
+    ++taken;
+    char written[kFloatTextRoom];
+    ASSERT_EQ(std::string(written, FormatFloatAscii(value, written)), text);
+  }
+  EXPECT_GT(taken, 20000);
+
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int n = 0; n < 200000; ++n) {
+    double value = unit(rng) * std::pow(10.0, static_cast<double>(rng() % 24) - 6.0);
+    if (n % 2 == 0) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.*g", 1 + static_cast<int>(rng() % 15), value);
+      value = std::strtod(text, nullptr);
+    }
+    char written[kFloatTextRoom];
+    const std::string text(written, FormatFloatAscii(value, written));
+    if (text.find_first_of("EN") != std::string::npos) continue;
+    ASSERT_TRUE(IsWrittenRealText(text)) << text;
+  }
+}
+
 TEST(IntToText, DecimalWithMinus) {
   const std::vector<std::pair<int32_t, const char*>> cases = {{0, "0"},
                                                               {7, "7"},

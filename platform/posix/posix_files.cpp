@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "platform/file_detail.hpp"
@@ -169,6 +170,22 @@ std::ptrdiff_t InputFile::Read(char* into, std::size_t n) {
   if (handle_ == kNoHandle || !detail::AllowRead(n)) return -1;
   for (;;) {
     const ssize_t got = ::read(static_cast<int>(handle_), into, n);
+    if (got >= 0) {
+      detail::CountRead(static_cast<std::size_t>(got));
+      return got;
+    }
+    if (errno != EINTR) return -1;
+  }
+}
+
+std::ptrdiff_t InputFile::ReadAt(std::uint64_t offset, char* into, std::size_t n) {
+  if (handle_ == kNoHandle ||
+      offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+      !detail::AllowRead(n)) {
+    return -1;
+  }
+  for (;;) {
+    const ssize_t got = ::pread(static_cast<int>(handle_), into, n, static_cast<off_t>(offset));
     if (got >= 0) {
       detail::CountRead(static_cast<std::size_t>(got));
       return got;

@@ -223,6 +223,22 @@ std::ptrdiff_t InputFile::Read(char* into, std::size_t n) {
   return static_cast<std::ptrdiff_t>(got);
 }
 
+// An offset in the OVERLAPPED structure makes the read start there; the handle is not
+// overlapped, so the call still waits for the bytes.
+std::ptrdiff_t InputFile::ReadAt(std::uint64_t offset, char* into, std::size_t n) {
+  if (handle_ == kNoHandle || !detail::AllowRead(n)) return -1;
+  const DWORD ask = n > kIoPiece ? kIoPiece : static_cast<DWORD>(n);
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (!ReadFile(AsHandle(handle_), into, ask, &got, &at)) {
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+  detail::CountRead(got);
+  return static_cast<std::ptrdiff_t>(got);
+}
+
 FileReplacer::FileReplacer(const std::u16string& target) : target_(target) {
   if (target.empty()) return;
   const std::size_t slash = target.find_last_of(u"\\/");

@@ -1,0 +1,58 @@
+// The exchange file's lines that the answer can take over as they stand. An entity read from a
+// line whose numbers are written exactly as the writer writes them, one blank apart, keeps where
+// that line lies in the file; the writer then copies the line from the file instead of
+// formatting the same numbers again. This holds while the entity's record is as it was read:
+// a run never edits a record in place, it deletes the entity and adds the pieces as new ones.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "base/default_init_allocator.hpp"
+#include "platform/platform.hpp"
+
+namespace tomarigi {
+
+class OwnLines {
+ public:
+  // While reading: lines are noted only between Begin and Keep.
+  void Begin();
+  bool Noting() const { return noting_; }
+  // Room for this many positions, reserved only.
+  void Reserve(std::size_t positions);
+  // The entity at index position pos came from the line at offset.
+  void Note(int32_t pos, std::uint64_t offset);
+  // After reading: the file the lines are read back from. Without one, or with no line noted,
+  // nothing is kept.
+  void Keep(std::unique_ptr<platform::InputFile> file);
+
+  // Whether the entity at pos came from a line that is kept for the answer.
+  bool Has(int32_t pos) const {
+    return file_ && pos >= 0 && static_cast<std::size_t>(pos) < at_.size() &&
+           at_[static_cast<std::size_t>(pos)] != 0;
+  }
+  // The line of the entity at pos, without its line end; valid until the next call. False when
+  // it has none or it cannot be read back: the entity is then formatted as usual.
+  bool LineOf(int32_t pos, std::string_view& line);
+  // Closes the file and frees the memory; nothing is noted any more.
+  void Clear();
+
+ private:
+  bool Fill(std::uint64_t offset);
+
+  bool noting_ = false;
+  // Per index position: the offset of its line plus one, 0 for none.
+  std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>> at_;
+  std::unique_ptr<platform::InputFile> file_;
+  std::uint64_t fileSize_ = 0;
+  // Lines are read back in file order, a window at a time; a zeroed word follows its bytes.
+  std::vector<char, DefaultInitAllocator<char>> window_;
+  std::uint64_t windowAt_ = 0;
+  std::size_t windowBytes_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace tomarigi
