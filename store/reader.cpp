@@ -2,10 +2,12 @@
 // record to the store through one table of record codes.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <memory>
@@ -18,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/word_bytes.hpp"
 #include "geom/numbers.hpp"
 #include "geom/tolerances.hpp"
 #include "platform/platform.hpp"
@@ -78,6 +81,9 @@ class Words {
   template <class Char>
   void Split(std::basic_string_view<Char> line) {
     constexpr bool kBytes = std::is_same_v<Char, char>;
+    if constexpr (kBytes) {
+      if (SplitShort(line)) return;
+    }
     if (chars_.size() < line.size()) chars_.resize(line.size());
     char16_t* const out = chars_.data();
     const std::size_t n = line.size();
@@ -124,6 +130,69 @@ class Words {
   }
 
  private:
+  // The same split of a line of bytes of at most 64 without a double quote or an equals sign,
+  // the bulk of the records, by bit masks eight bytes at a time: the line is widened as it
+  // stands, so that each word is the slice of it at the word's place in the line. False for any
+  // other line.
+  bool SplitShort(std::string_view line) {
+    using detail::BytesEqual;
+    constexpr std::size_t kMaxBytes = 64;
+    const std::size_t n = line.size();
+    if (n > kMaxBytes) return false;
+    uint64_t separators = 0;  // a bit for each blank or tab
+    uint64_t tabs = 0;
+    uint64_t stops = 0;
+    for (std::size_t at = 0; at < n; at += 8) {
+      const uint64_t x = detail::FirstBytes(detail::LoadWord(line.data() + at), n - at);
+      const uint64_t tab = BytesEqual(x, '\t');
+      tabs |= tab;
+      stops |= BytesEqual(x, '"') | BytesEqual(x, '=');
+      separators |= detail::GatherHighBits(BytesEqual(x, ' ') | tab) << at;
+    }
+    if (stops != 0) return false;
+    // Eight bytes at a time into eight code units; the room past the line takes the overrun.
+    if (chars_.size() < n + 8) chars_.resize(n + 8);
+    char16_t* const out = chars_.data();
+    for (std::size_t at = 0; at < n; at += 8) {
+      const uint64_t x = detail::LoadWord(line.data() + at);
+      const auto spread = [](uint64_t four) {
+        four = (four | four << 16) & 0x0000FFFF0000FFFFull;
+        return (four | four << 8) & 0x00FF00FF00FF00FFull;
+      };
+      const uint64_t low = spread(x & 0xFFFFFFFFull), high = spread(x >> 32);
+      std::memcpy(out + at, &low, sizeof low);
+      std::memcpy(out + at + 4, &high, sizeof high);
+    }
+    const uint64_t inLine = n == kMaxBytes ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    const uint64_t inWords = ~separators & inLine;
+    uint64_t starts = inWords & ~(inWords << 1);
+    int32_t i = 0;
+    while (starts != 0) {
+      const int start = std::countr_zero(starts);
+      starts &= starts - 1;
+      const int length = std::countr_zero(~(inWords >> start));
+      words_[static_cast<std::size_t>(i)] =
+          std::u16string_view(out + start, static_cast<std::size_t>(length));
+      raw_[static_cast<std::size_t>(i)] =
+          line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+      ++i;
+    }
+    const int32_t runs = i;
+    const bool endsInWord = n > 0 && ((inWords >> (n - 1)) & 1) != 0;
+    // A blank after the last word, or a line of no word at all, leaves an empty last word.
+    if (runs == 0 || !endsInWord) {
+      words_[static_cast<std::size_t>(i)] = std::u16string_view(out + n, 0);
+      raw_[static_cast<std::size_t>(i)] = line.substr(n);
+      ++i;
+    }
+    n_ = i;
+    rawCount_ = i;
+    // Every separator but the one straight after each word that is followed by more.
+    loose_ = tabs != 0 || std::popcount(separators) != runs - (endsInWord ? 1 : 0);
+    written_ = 0;
+    return true;
+  }
+
   void SetWord(int32_t i, std::size_t start, std::size_t end) {
     words_[static_cast<std::size_t>(i)] = std::u16string_view(chars_.data() + start, end - start);
   }
