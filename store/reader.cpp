@@ -130,16 +130,16 @@ class Words {
   }
 
  private:
-  // The same split of a line of bytes of at most 64 without a double quote or an equals sign,
+  // The same split of a line of bytes of at most 256 without a double quote or an equals sign,
   // the bulk of the records, by bit masks eight bytes at a time: the line is widened as it
   // stands, so that each word is the slice of it at the word's place in the line. False for any
   // other line.
   bool SplitShort(std::string_view line) {
     using detail::BytesEqual;
-    constexpr std::size_t kMaxBytes = 64;
+    constexpr std::size_t kBlocks = 4;  // of 64 bytes, a bit each
     const std::size_t n = line.size();
-    if (n > kMaxBytes) return false;
-    uint64_t separators = 0;  // a bit for each blank or tab
+    if (n > 64 * kBlocks) return false;
+    std::array<uint64_t, kBlocks> separators{};  // blanks and tabs
     uint64_t tabs = 0;
     uint64_t stops = 0;
     for (std::size_t at = 0; at < n; at += 8) {
@@ -147,9 +147,19 @@ class Words {
       const uint64_t tab = BytesEqual(x, '\t');
       tabs |= tab;
       stops |= BytesEqual(x, '"') | BytesEqual(x, '=');
-      separators |= detail::GatherHighBits(BytesEqual(x, ' ') | tab) << at;
+      separators[at / 64] |= detail::GatherHighBits(BytesEqual(x, ' ') | tab) << (at % 64);
     }
     if (stops != 0) return false;
+    // The first position from p on whose bit is `bit`, or n.
+    const auto next = [&separators, n](std::size_t p, bool bit) {
+      for (std::size_t block = p / 64; block * 64 < n; ++block) {
+        const uint64_t bits = bit ? separators[block] : ~separators[block];
+        const uint64_t ahead = p > block * 64 ? bits >> (p % 64) << (p % 64) : bits;
+        if (ahead != 0)
+          return std::min(n, block * 64 + static_cast<std::size_t>(std::countr_zero(ahead)));
+      }
+      return n;
+    };
     // Eight bytes at a time into eight code units; the room past the line takes the overrun.
     if (chars_.size() < n + 8) chars_.resize(n + 8);
     char16_t* const out = chars_.data();
@@ -163,24 +173,18 @@ class Words {
       std::memcpy(out + at, &low, sizeof low);
       std::memcpy(out + at + 4, &high, sizeof high);
     }
-    const uint64_t inLine = n == kMaxBytes ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
-    const uint64_t inWords = ~separators & inLine;
-    uint64_t starts = inWords & ~(inWords << 1);
     int32_t i = 0;
-    while (starts != 0) {
-      const int start = std::countr_zero(starts);
-      starts &= starts - 1;
-      const int length = std::countr_zero(~(inWords >> start));
-      words_[static_cast<std::size_t>(i)] =
-          std::u16string_view(out + start, static_cast<std::size_t>(length));
-      raw_[static_cast<std::size_t>(i)] =
-          line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+    std::size_t end = 0;
+    for (std::size_t start = next(0, false); start < n; start = next(end, false)) {
+      end = next(start, true);
+      words_[static_cast<std::size_t>(i)] = std::u16string_view(out + start, end - start);
+      raw_[static_cast<std::size_t>(i)] = line.substr(start, end - start);
       ++i;
     }
     const int32_t runs = i;
-    const bool endsInWord = n > 0 && ((inWords >> (n - 1)) & 1) != 0;
+    const bool endsInWord = runs > 0 && end == n;
     // A blank after the last word, or a line of no word at all, leaves an empty last word.
-    if (runs == 0 || !endsInWord) {
+    if (!endsInWord) {
       words_[static_cast<std::size_t>(i)] = std::u16string_view(out + n, 0);
       raw_[static_cast<std::size_t>(i)] = line.substr(n);
       ++i;
@@ -188,7 +192,9 @@ class Words {
     n_ = i;
     rawCount_ = i;
     // Every separator but the one straight after each word that is followed by more.
-    loose_ = tabs != 0 || std::popcount(separators) != runs - (endsInWord ? 1 : 0);
+    int separatorCount = 0;
+    for (const uint64_t bits : separators) separatorCount += std::popcount(bits);
+    loose_ = tabs != 0 || separatorCount != runs - (endsInWord ? 1 : 0);
     written_ = 0;
     return true;
   }

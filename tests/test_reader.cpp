@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -949,7 +950,7 @@ std::string DescribeEntities(const TJGdata& jg) {
 // Records of every kind, short and long numbers, odd and malformed ones.
 std::vector<std::string> MixedRecords() {
   // clang-format off
-  return {
+  std::vector<std::string> records = {
       "lc3", "1 2 3 4", "-1.5 .25 3e2 +4", "  1\t2  3 4", "1 2 3 4 ", "1 2 3 4 5", "1 2 3",
       "a 2 3 4", "x 2 3 4", "- - - -", "1 2 3 \"4", "1=2 3 4 5", "9 8 7 6\t", "z1", "hhp3ln",
       "5 5 6 6", "pl", "0 0 1 0", "1 0 1 1", "#", "msg", "z2", "10 10 20 10", "cs 15 12 5 0 \"10",
@@ -965,7 +966,7 @@ std::vector<std::string> MixedRecords() {
       "cn0 2.5 3 0.5 4", "cc5", "ch 1 2 3 0 \"A B  C ", "cv 1.5 2.5 0 1 \"x", "cs 0 0 1 0 \"",
       "c2 1 2 3 4 5", "msg", "0 0 30 40", "cs 15 20 1 0 \" ", "BL 1 2 name", "hn 0 0 841 594",
       "hk 12.5", "lw3", "lt2", "lg1 2", "ly3 1", "z5",
-      // Lines cut by bit masks up to 64 bytes and by the general loop past them.
+      // Lines cut by bit masks, a block of 64 bytes at a time, and by the general loop.
       "", "   ", "\t", "lgn a  b\tc ", "lyn  x", "ci 1 2 3\t",
       "sl 1000.12345678 2000.12345678 3000.1234567 4000.1 5 6.25 7.5 8",     // 63 bytes
       "sl 1000.12345678 2000.12345678 3000.1234567 4000.12 5 6.25 7.5 8",    // 64
@@ -973,6 +974,16 @@ std::vector<std::string> MixedRecords() {
       "ci 1000.12345678 2000.12345678 3000.1234567 4000.123 5 6.25 7.5 ",      // 64
       "ci  1 2 3 4 5 6 7"};
   // clang-format on
+  // Records of 255 to 257 bytes, with a blank or a tab at the end.
+  for (const std::size_t length : {255, 256, 257}) {
+    for (const char* end : {"", " ", "\t"}) {
+      std::string record = "hs";
+      while (record.size() + 5 + std::strlen(end) <= length) record += " 2.75";
+      record.append(length - std::strlen(end) - record.size(), '5');
+      records.push_back(record + end);
+    }
+  }
+  return records;
 }
 
 TEST(Reader, FileReadsLikeLineByLine) {
