@@ -324,9 +324,11 @@ class TJGdata {
   }
 
   // For the reader: whether exchange-file lines are being noted, and that the entity added last
-  // came from the line at offset (see OwnLines).
+  // came from the line of length bytes at offset (see OwnLines).
   bool NotingOwnLines() const { return ownLines_.Noting(); }
-  void NoteOwnLine(std::uint64_t offset) { ownLines_.Note(EntN - 1, offset); }
+  void NoteOwnLine(std::uint64_t offset, std::size_t length) {
+    ownLines_.Note(EntN - 1, offset, length);
+  }
   // Whether the entity at index position pos is written back as the line it was read from.
   bool HasOwnLine(int32_t pos) const { return ownLines_.Has(pos); }
 

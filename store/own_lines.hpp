@@ -23,8 +23,8 @@ class OwnLines {
   bool Noting() const { return noting_; }
   // Room for this many positions, reserved only.
   void Reserve(std::size_t positions);
-  // The entity at index position pos came from the line at offset.
-  void Note(int32_t pos, std::uint64_t offset);
+  // The entity at index position pos came from the line of length bytes at offset.
+  void Note(int32_t pos, std::uint64_t offset, std::size_t length);
   // After reading: the file the lines are read back from. Without one, or with no line noted,
   // nothing is kept.
   void Keep(std::unique_ptr<platform::InputFile> file);
@@ -44,11 +44,12 @@ class OwnLines {
   bool Fill(std::uint64_t offset);
 
   bool noting_ = false;
-  // Per index position: the offset of its line plus one, 0 for none.
+  // Per index position: the offset of its line plus one, 0 for none, and the line's length.
   std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>> at_;
+  std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> length_;
   std::unique_ptr<platform::InputFile> file_;
   std::uint64_t fileSize_ = 0;
-  // Lines are read back in file order, a window at a time; a zeroed word follows its bytes.
+  // Lines are read back in file order, a window at a time.
   std::vector<char, DefaultInitAllocator<char>> window_;
   std::uint64_t windowAt_ = 0;
   std::size_t windowBytes_ = 0;

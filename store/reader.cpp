@@ -826,24 +826,25 @@ const Rule* Dispatch(TJGdata& jg, const Words& words) {
   return nullptr;
 }
 
-// Applies the record of a line at offset in the file, noting the line when the entity it added
-// would be written back as this very line.
-void DispatchLine(TJGdata& jg, const Words& words, std::uint64_t offset) {
+// Applies the record of a line of length bytes at offset in the file, noting the line when the
+// entity it added would be written back as this very line.
+void DispatchLine(TJGdata& jg, const Words& words, std::uint64_t offset, std::size_t length) {
   const int32_t before = jg.EntN;
   const Rule* rule = Dispatch(jg, words);
   if (rule == nullptr || rule->ownKind == 0 || !jg.NotingOwnLines()) return;
   if (jg.EntN == before + 1 && words.Count() == rule->minWords &&
       jg.EntNo[static_cast<std::size_t>(before)].yn == rule->ownKind &&
       words.AsWritten(rule->code.empty() ? 0 : 1)) {
-    jg.NoteOwnLine(offset);
+    jg.NoteOwnLine(offset, length);
   }
 }
 
 // A plain line read straight from its bytes; asWritten as ParsePlainLineBytes found it.
-void AddPlainLineAt(TJGdata& jg, const double* v, bool asWritten, std::uint64_t offset) {
+void AddPlainLineAt(TJGdata& jg, const double* v, bool asWritten, std::uint64_t offset,
+                    std::size_t length) {
   const int32_t before = jg.EntN;
   detail::AddPlainLine(jg, v[0], v[1], v[2], v[3]);
-  if (asWritten && jg.EntN != before) jg.NoteOwnLine(offset);
+  if (asWritten && jg.EntN != before) jg.NoteOwnLine(offset, length);
 }
 
 // Lines of a two-byte-encoding file (ANSI or UTF-8) made ready for the record table, a batch at
@@ -877,7 +878,7 @@ class LineBatch {
         entries_.push_back(Entry{Kind::kWide, false, wide_.size(), decoded_.size(), offset});
         wide_ += decoded_;
       } else if (readPlain && detail::ParsePlainLineBytes(line, values, asWritten)) {
-        entries_.push_back(Entry{Kind::kPlain, asWritten, plain_.size(), 4, offset});
+        entries_.push_back(Entry{Kind::kPlain, asWritten, plain_.size(), line.size(), offset});
         plain_.insert(plain_.end(), values.begin(), values.end());
       } else {
         entries_.push_back(Entry{Kind::kAscii, false, bytes_.size(), line.size(), offset});
@@ -895,15 +896,17 @@ class LineBatch {
     bool asWritten = false;
     for (const Entry& e : entries_) {
       switch (e.kind) {
-        case Kind::kPlain: AddPlainLineAt(jg, plain_.data() + e.at, e.asWritten, e.offset); break;
+        case Kind::kPlain:
+          AddPlainLineAt(jg, plain_.data() + e.at, e.asWritten, e.offset, e.size);
+          break;
         case Kind::kAscii: {
           const std::string_view line(bytes_.data() + e.at, e.size);
           if (!readPlain_ && detail::ParsePlainLineBytes(line, values, asWritten)) {
-            AddPlainLineAt(jg, values.data(), asWritten, e.offset);
+            AddPlainLineAt(jg, values.data(), asWritten, e.offset, e.size);
             break;
           }
           words.Split(line);
-          DispatchLine(jg, words, e.offset);
+          DispatchLine(jg, words, e.offset, e.size);
           break;
         }
         case Kind::kWide:
@@ -920,7 +923,7 @@ class LineBatch {
     Kind kind;
     bool asWritten;        // a plain line whose numbers are as the writer writes them
     std::size_t at;        // into plain_, bytes_ or wide_
-    std::size_t size;      // numbers, bytes or code units
+    std::size_t size;      // of the line: bytes, or code units for a decoded one
     std::uint64_t offset;  // of the line in the file
   };
 
