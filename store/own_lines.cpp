@@ -12,8 +12,6 @@ namespace {
 
 // Lines are read back this much at a time; the file is read again once over, in order.
 constexpr std::size_t kWindowBytes = std::size_t{1} << 18;
-// Offsets are kept in 32 bits, plus one.
-constexpr std::uint64_t kMaxOffset = std::numeric_limits<std::uint32_t>::max() - 1;
 
 }  // namespace
 
@@ -24,29 +22,34 @@ void OwnLines::Begin() {
 
 void OwnLines::Reserve(std::size_t positions) {
   if (!noting_) return;
-  at_.reserve(positions);
   length_.reserve(positions);
+  gap_.reserve(positions);
 }
 
 // Longer lines than a length byte holds are formatted as usual; no record written the same way
 // comes near.
 void OwnLines::Note(int32_t pos, std::uint64_t offset, std::size_t length) {
-  if (!noting_ || pos < 0 || offset > kMaxOffset ||
-      length > std::numeric_limits<std::uint8_t>::max())
-    return;
   const auto at = static_cast<std::size_t>(pos);
-  if (at_.size() < at) {
-    at_.resize(at, 0);
-    length_.resize(at, 0);
+  if (!noting_ || pos < 0 || at < length_.size() || offset < notedEnd_ || length == 0 ||
+      length > std::numeric_limits<std::uint8_t>::max()) {
+    return;
   }
-  if (at_.size() != at) return;
-  at_.push_back(static_cast<std::uint32_t>(offset + 1));
+  length_.resize(at, 0);
+  gap_.resize(at, 0);
+  const std::uint64_t gap = offset - notedEnd_;
+  if (gap < kFar) {
+    gap_.push_back(static_cast<std::uint8_t>(gap));
+  } else {
+    gap_.push_back(kFar);
+    far_.emplace_back(pos, offset);
+  }
   length_.push_back(static_cast<std::uint8_t>(length));
+  notedEnd_ = offset + length;
 }
 
 void OwnLines::Keep(std::unique_ptr<platform::InputFile> file) {
   noting_ = false;
-  if (!file || !file->IsOpen() || at_.empty()) {
+  if (!file || !file->IsOpen() || length_.empty()) {
     Clear();
     return;
   }
@@ -56,8 +59,13 @@ void OwnLines::Keep(std::unique_ptr<platform::InputFile> file) {
 
 void OwnLines::Clear() {
   noting_ = false;
-  decltype(at_)().swap(at_);
   decltype(length_)().swap(length_);
+  decltype(gap_)().swap(gap_);
+  decltype(far_)().swap(far_);
+  notedEnd_ = 0;
+  cursor_ = 0;
+  cursorEnd_ = 0;
+  nextFar_ = 0;
   file_.reset();
   fileSize_ = 0;
   decltype(window_)().swap(window_);
@@ -87,10 +95,23 @@ bool OwnLines::Fill(std::uint64_t offset) {
 }
 
 bool OwnLines::LineOf(int32_t pos, std::string_view& line) {
-  if (!Has(pos) || failed_) return false;
+  if (!Has(pos) || failed_ || static_cast<std::size_t>(pos) < cursor_) return false;
+  // The offset of each noted line from the one before, up to pos.
+  const auto offsetAt = [this](std::size_t at) {
+    if (gap_[at] != kFar) return cursorEnd_ + gap_[at];
+    while (nextFar_ + 1 < far_.size() && static_cast<std::size_t>(far_[nextFar_].first) < at) {
+      ++nextFar_;
+    }
+    return far_[nextFar_].second;
+  };
   const auto at = static_cast<std::size_t>(pos);
-  const std::uint64_t offset = at_[at] - 1;
+  for (; cursor_ < at; ++cursor_) {
+    if (length_[cursor_] != 0) cursorEnd_ = offsetAt(cursor_) + length_[cursor_];
+  }
+  const std::uint64_t offset = offsetAt(at);
   const std::size_t length = length_[at];
+  cursorEnd_ = offset + length;
+  cursor_ = at + 1;
   if (offset + length > fileSize_) return false;
   if (offset < windowAt_ || offset + length > windowAt_ + windowBytes_) {
     if (!Fill(offset)) return false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/default_init_allocator.hpp"
@@ -23,7 +24,8 @@ class OwnLines {
   bool Noting() const { return noting_; }
   // Room for this many positions, reserved only.
   void Reserve(std::size_t positions);
-  // The entity at index position pos came from the line of length bytes at offset.
+  // The entity at index position pos came from the line of length bytes at offset; positions
+  // come in ascending order, and so do offsets.
   void Note(int32_t pos, std::uint64_t offset, std::size_t length);
   // After reading: the file the lines are read back from. Without one, or with no line noted,
   // nothing is kept.
@@ -31,11 +33,12 @@ class OwnLines {
 
   // Whether the entity at pos came from a line that is kept for the answer.
   bool Has(int32_t pos) const {
-    return file_ && pos >= 0 && static_cast<std::size_t>(pos) < at_.size() &&
-           at_[static_cast<std::size_t>(pos)] != 0;
+    return file_ && pos >= 0 && static_cast<std::size_t>(pos) < length_.size() &&
+           length_[static_cast<std::size_t>(pos)] != 0;
   }
-  // The line of the entity at pos, without its line end; valid until the next call. False when
-  // it has none or it cannot be read back: the entity is then formatted as usual.
+  // The line of the entity at pos, without its line end; valid until the next call. Positions
+  // are asked for in ascending order. False when it has none, when it is asked for out of order
+  // or when it cannot be read back: the entity is then formatted as usual.
   bool LineOf(int32_t pos, std::string_view& line);
   // Closes the file and frees the memory; nothing is noted any more.
   void Clear();
@@ -43,10 +46,22 @@ class OwnLines {
  private:
   bool Fill(std::uint64_t offset);
 
+  // A gap byte that sends to far_.
+  static constexpr std::uint8_t kFar = 0xFF;
+
   bool noting_ = false;
-  // Per index position: the offset of its line plus one, 0 for none, and the line's length.
-  std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>> at_;
+  // Two bytes per index position: its line's length (0 for none) and the bytes between the end
+  // of the line noted before and its start, or kFar when they are too many for a byte; then its
+  // offset is in far_, by position.
   std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> length_;
+  std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> gap_;
+  std::vector<std::pair<int32_t, std::uint64_t>> far_;
+  std::uint64_t notedEnd_ = 0;  // of the line noted last
+  // Reading back: the position up to which the offsets have been followed, the end of the last
+  // noted line before it and the next of far_.
+  std::size_t cursor_ = 0;
+  std::uint64_t cursorEnd_ = 0;
+  std::size_t nextFar_ = 0;
   std::unique_ptr<platform::InputFile> file_;
   std::uint64_t fileSize_ = 0;
   // Lines are read back in file order, a window at a time.

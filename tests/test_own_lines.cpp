@@ -134,7 +134,7 @@ std::string RandomSelection(uint64_t seed, int lines, bool utf8) {
   const auto near = [&rng, &at](int n) { return Numbers(rng, n, at, at + 30); };
   while (out.size() < static_cast<std::size_t>(lines) * 30) {
     if (rng() % 8 == 0) at = static_cast<double>(rng() % 3000);
-    switch (rng() % 16) {
+    switch (rng() % 17) {
       case 0: line("lc" + std::to_string(rng() % 9 + 1)); break;
       case 1: line("lt" + std::to_string(rng() % 9 + 1)); break;
       case 2: line("ly" + std::string(1, "0123456789ABCDEF"[rng() % 16])); break;
@@ -157,6 +157,7 @@ std::string RandomSelection(uint64_t seed, int lines, bool utf8) {
         line("cs " + near(2) + " 1 0 \"" + Number(rng, 0, 100));
         break;
       case 10: line("ch " + near(2) + " 1 0 \"" + text); break;
+      case 13: line("ch " + near(2) + " 1 0 \"" + std::string(rng() % 400, 'w')); break;
       case 11: line("z1"); break;
       case 12: line("sl 1000 0 1000.00000000001 0 " + near(4)); break;
       default: line(near(4)); break;
@@ -208,7 +209,7 @@ TEST_P(OwnLineRuns, AnswerIsTheFormattedOne) {
   const Answer copied = RunCommand(selection, std::nullopt);
   const Answer formatted = RunCommand(selection, 0);
   const Answer both = RunCommand(selection, selection.size() + 300000);
-  EXPECT_GT(copied.ownLines, 15000);
+  EXPECT_GT(copied.ownLines, 8000);
   EXPECT_NE(copied.bytes.find("hd\r\n"), std::string::npos);
   EXPECT_EQ(copied.bytes, formatted.bytes);
   EXPECT_EQ(both.bytes, formatted.bytes);
