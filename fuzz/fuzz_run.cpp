@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+// One run as the host starts it; readBudget limits what may be read from any file from the
+// start of the run on.
+std::string RunOnce(const uint8_t* data, size_t size, std::optional<uint64_t> readBudget) {
   using namespace tomarigi;
   const std::string exchange = scratch + "JWC_TEMP.TXT";
   if (!WriteFile(exchange, data, size)) std::abort();
@@ -89,16 +94,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TForm1 form(window);
   window.SetShowHandler([&form, &exePath] { form.FormShowAt(exePath); });
   window.SetCloseHandler([&form] { form.FormClose(); });
+  platform::InjectReadFault(readBudget);
   window.Show();
+  platform::InjectReadFault(std::nullopt);
 
+  std::FILE* file = std::fopen(exchange.c_str(), "rb");
+  if (file == nullptr) __builtin_trap();
+  std::string answer;
+  char piece[65536];
+  for (size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;) answer.append(piece, got);
+  std::fclose(file);
+  return answer;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string answer = RunOnce(data, size, std::nullopt);
   // A readable input always gets an answer, beginning with the deletion record.
-  std::FILE* answer = std::fopen(exchange.c_str(), "rb");
-  if (answer == nullptr) __builtin_trap();
-  char head[5] = {};
-  const size_t got = std::fread(head, 1, sizeof head, answer);
-  std::fclose(answer);
-  const std::string start(head, got);
-  if (start.rfind("hd\r\n", 0) != 0 && start.rfind("\xEF\xBB\xBFhd", 0) != 0) __builtin_trap();
+  if (answer.rfind("hd\r\n", 0) != 0 && answer.rfind("\xEF\xBB\xBFhd", 0) != 0) __builtin_trap();
   if (!StrayEntries().empty()) __builtin_trap();
+  // Lines taken over from the input as they stand give the answer that formatting gives: the
+  // second run can read the input once, and nothing of it back (without a position file, which
+  // would be read first).
+  std::remove((scratch + "tomarigi.dat").c_str());
+  if (RunOnce(data, size, size + 1) != answer) __builtin_trap();
   return 0;
 }
