@@ -76,7 +76,8 @@ class InputFile {
   const FileIdentity& Identity() const { return identity_; }
   // Fills at most n bytes; returns how many, 0 at the end, -1 on failure.
   std::ptrdiff_t Read(char* into, std::size_t n);
-  // The same from the given offset, wherever Read has got to; Read goes on where it was.
+  // The same from the given offset, wherever Read has got to (where Read goes on afterwards is
+  // left open: Windows moves the file position, POSIX does not).
   std::ptrdiff_t ReadAt(std::uint64_t offset, char* into, std::size_t n);
   // The file's size when it was opened; 0 when unknown.
   std::uint64_t Size() const { return size_; }

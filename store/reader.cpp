@@ -62,6 +62,8 @@ class Words {
     return value;
   }
   int32_t Int(int32_t k) const { return TextToInt((*this)[k]); }
+  // Whether splitting ended at an equals sign: no word holds one otherwise.
+  bool EndedAtEquals() const { return equals_; }
   // Whether the line was its words one blank apart, every number among them as the writer
   // writes it: the record the line reads as would be written as this very line.
   // The words from `from` on (the first may be a code) must all have been read by Real.
@@ -94,6 +96,7 @@ class Words {
     int32_t i = 0;
     rawCount_ = 0;
     loose_ = false;
+    equals_ = false;
     written_ = 0;
     for (; k < n; ++k) {
       const auto c = static_cast<char16_t>(line[k]);
@@ -115,7 +118,10 @@ class Words {
         start = len;
         continue;
       }
-      if (c == u'=') out[len++] = c;
+      if (c == u'=') {
+        out[len++] = c;
+        equals_ = true;
+      }
       loose_ = true;
       ++k;  // splitting ends after a double quote or an equals sign
       for (; k < n; ++k) out[len++] = static_cast<char16_t>(line[k]);
@@ -195,6 +201,7 @@ class Words {
     int separatorCount = 0;
     for (const uint64_t bits : separators) separatorCount += std::popcount(bits);
     loose_ = tabs != 0 || separatorCount != runs - (endsInWord ? 1 : 0);
+    equals_ = false;
     written_ = 0;
     return true;
   }
@@ -213,7 +220,8 @@ class Words {
   std::array<std::string_view, kMaxWords> raw_{};  // the first rawCount_ words as bytes
   int32_t n_ = 0;
   int32_t rawCount_ = 0;
-  bool loose_ = false;  // a tab, a blank where no word starts, a double quote or an equals sign
+  bool loose_ = false;   // a tab, a blank where no word starts, a double quote or an equals sign
+  bool equals_ = false;  // splitting ended at an equals sign
   mutable uint64_t written_ = 0;  // the words that Real found as the writer writes them
 };
 
@@ -818,6 +826,8 @@ const Rule* Dispatch(TJGdata& jg, const Words& words) {
   for (std::size_t k = 0; k < candidates.count; ++k) {
     const Rule& rule = kRules[candidates.rules[k]];
     if (n < rule.minWords || n > rule.maxWords) continue;
+    // A code looked for anywhere holds an equals sign (see AnywhereCodesHoldEquals).
+    if (rule.match == Match::kAnywhere && !words.EndedAtEquals()) continue;
     if (!CodeMatches(rule, w0)) continue;
     rule.apply(jg, words, rule.arg);
     if (rule.endsEntity) EndEntity(jg);

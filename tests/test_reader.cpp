@@ -967,7 +967,8 @@ std::vector<std::string> MixedRecords() {
       "c2 1 2 3 4 5", "msg", "0 0 30 40", "cs 15 20 1 0 \" ", "BL 1 2 name", "hn 0 0 841 594",
       "hk 12.5", "lw3", "lt2", "lg1 2", "ly3 1", "z5",
       // Lines cut by bit masks, a block of 64 bytes at a time, and by the general loop.
-      "", "   ", "\t", "lgn a  b\tc ", "lyn  x", "ci 1 2 3\t",
+      "", "   ", "\t", "lgn a  b\tc ", "lyn  x", "ci 1 2 3\t", "file=C:\\CAD\\a b.jww",
+      "x file=y", "lgn file=z",
       "sl 1000.12345678 2000.12345678 3000.1234567 4000.1 5 6.25 7.5 8",     // 63 bytes
       "sl 1000.12345678 2000.12345678 3000.1234567 4000.12 5 6.25 7.5 8",    // 64
       "sl 1000.12345678 2000.12345678 3000.1234567 4000.123 5 6.25 7.5 8",   // 65
