@@ -32,7 +32,9 @@ constexpr std::size_t kFloatTextRoom = 48;
 // Writes the same text as ASCII into out (room for kFloatTextRoom chars) and returns its length.
 std::size_t FormatFloatAscii(double value, char* out);
 // Whether text is exactly what FormatFloatAscii writes for the value it reads as, in the fixed
-// notation: then a record of such numbers can go out as the text it came in.
+// notation: then a record of such numbers can go out as the text it came in. The rule as it
+// reads; the reader finds the same while it reads a number (PaddedTextToFloat above), and the
+// tests hold the two together.
 bool IsWrittenRealText(std::string_view text);
 
 int32_t MakeRGB(int32_t r, int32_t g, int32_t b);

@@ -18,10 +18,6 @@ bool StartsNoCode(char c);
 // NextRawLine; false for any line that must take the general way. asWritten tells whether the
 // line is its numbers one blank apart, each as the writer writes it.
 bool ParsePlainLineBytes(std::string_view line, std::array<double, 4>& values, bool& asWritten);
-inline bool ParsePlainLineBytes(std::string_view line, std::array<double, 4>& values) {
-  bool asWritten = false;
-  return ParsePlainLineBytes(line, values, asWritten);
-}
 
 // A file of at least this many bytes is cut into words on a second thread (tests lower it).
 extern std::uint64_t readerThreadFrom;
