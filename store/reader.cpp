@@ -187,8 +187,7 @@ class Words {
       raw_[static_cast<std::size_t>(i)] = line.substr(start, end - start);
       ++i;
     }
-    const int32_t runs = i;
-    const bool endsInWord = runs > 0 && end == n;
+    const bool endsInWord = i > 0 && end == n;
     // A blank after the last word, or a line of no word at all, leaves an empty last word.
     if (!endsInWord) {
       words_[static_cast<std::size_t>(i)] = std::u16string_view(out + n, 0);
@@ -197,10 +196,14 @@ class Words {
     }
     n_ = i;
     rawCount_ = i;
-    // Every separator but the one straight after each word that is followed by more.
-    int separatorCount = 0;
-    for (const uint64_t bits : separators) separatorCount += std::popcount(bits);
-    loose_ = tabs != 0 || separatorCount != runs - (endsInWord ? 1 : 0);
+    // Loose when any separator is not a single one straight after a word: one that comes first
+    // or follows another.
+    uint64_t misplaced = separators[0] & 1;
+    for (std::size_t block = 0; block < kBlocks; ++block) {
+      const uint64_t before = block > 0 ? separators[block - 1] >> 63 : 0;
+      misplaced |= separators[block] & (separators[block] << 1 | before);
+    }
+    loose_ = tabs != 0 || misplaced != 0;
     equals_ = false;
     written_ = 0;
     return true;

@@ -60,6 +60,10 @@ TEST(OwnLines, OnlyLinesWrittenTheSameWay) {
       {"sc 0 0 1 1 0 0 360 0", false},
       {"ch 0 0 1 0 \"text", false},
       {"ci 1 2 3 \"", false},
+      // Blanks about the 64th byte, where the words are cut a block of 64 bytes at a time.
+      {"sl 123456.789012345 223456.789012345 323456.789012345 1234.5678 1.25 2.5 3 4", true},
+      {"sl 123456.789012345 223456.789012345 323456.789012345 1234.56789 1.25 2.5 3 4", true},
+      {"sl 123456.789012345 223456.789012345 323456.789012345 1234.5678  1.25 2.5 3 4", false},
   };
   ScratchDir dir;
   const auto path = dir.Path() / "JWC_TEMP.TXT";
