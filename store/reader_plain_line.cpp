@@ -79,7 +79,9 @@ bool ParsePlainLineBytes(std::string_view line, std::array<double, 4>& values, b
   if (fourth == 0 || (fourth & (fourth - 1)) != 0) return false;
   if (!StartsNoCode(line[std::countr_zero(starts)])) return false;
   // One blank between words and none before the first: three blanks in all.
-  asWritten = !tabs && std::popcount(blanks) == 3;
+  uint64_t third = blanks;  // the blanks from the third on
+  for (int k = 0; k < 2 && third != 0; ++k) third &= third - 1;
+  asWritten = !tabs && third != 0 && (third & (third - 1)) == 0;
   for (double& value : values) {
     const int start = std::countr_zero(starts);
     starts &= starts - 1;
