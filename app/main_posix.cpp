@@ -20,11 +20,14 @@ int main(int argc, char** argv) {
   }
   platform::SetArguments(argc, argPtrs.data());
   platform::WatchEscape();
+  // The replaced exchange file goes while the form frees the store.
+  platform::RemoveReplacedFilesLater(true);
 
   platform::HeadlessWindow window;
   TForm1 form(window);
   window.SetShowHandler([&form] { form.FormShow(); });
   window.SetCloseHandler([&form] { form.FormClose(); });
   window.Show();
+  platform::WaitForRemovals();
   return 0;
 }

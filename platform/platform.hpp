@@ -126,6 +126,15 @@ class FileReplacer {
   bool failed_ = false;
 };
 
+// After a POSIX commit the file an answer replaced is removed, which costs a file system such
+// as ext4 tens of milliseconds when that file's blocks were already on disk. A program with
+// more to do at its end (freeing its store) may leave that removal to a second thread from then
+// on (until it asks for it no more), and must wait for it with WaitForRemovals before it ends;
+// until then the old file may still be seen under the temporary name, locked. Windows replaces
+// a file without a removal.
+void RemoveReplacedFilesLater(bool later);
+void WaitForRemovals();
+
 // The system ANSI code page (CP932 for the host's files; TOMARIGI_CODEPAGE may name another
 // iconv code page on POSIX). Invalid input bytes become U+FFFD; characters the code page cannot
 // hold become '?'.

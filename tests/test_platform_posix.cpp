@@ -28,11 +28,13 @@ using test::U;
 
 std::u16string PathOf(const fs::path& path) { return U(path.string()); }
 
+// The names in folder, sorted.
 std::vector<std::string> Entries(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
     names.push_back(entry.path().filename().string());
   }
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -74,6 +76,33 @@ TEST(FileReplacer, TargetReplacedOnlyOnCommit) {
   }
   EXPECT_EQ(test::ReadBytes(target), "hd\r\nhq\r\n");
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"JWC_TEMP.TXT"});
+}
+
+// The command leaves the replaced file's removal to a thread while it frees its store: the
+// target is the answer at once, another writer in the folder meanwhile leaves the locked old
+// file alone, and once waited for, the folder holds the answers only.
+TEST(FileReplacer, ReplacedFileRemovedLater) {
+  test::ScratchDir dir;
+  const fs::path target = dir.Path() / "JWC_TEMP.TXT";
+  const fs::path settings = dir.Path() / "tomarigi.dat";
+  test::WriteBytes(target, std::string(1 << 20, 'x'));
+  platform::RemoveReplacedFilesLater(true);
+  {
+    FileReplacer file(PathOf(target));
+    ASSERT_TRUE(file.Write("hd\r\n"));
+    EXPECT_TRUE(file.Commit());
+  }
+  EXPECT_EQ(test::ReadBytes(target), "hd\r\n");
+  {
+    FileReplacer file(PathOf(settings));
+    ASSERT_TRUE(file.Write("0\r\n"));
+    EXPECT_TRUE(file.Commit());
+  }
+  platform::WaitForRemovals();
+  platform::RemoveReplacedFilesLater(false);
+  EXPECT_EQ(test::ReadBytes(target), "hd\r\n");
+  EXPECT_EQ(test::ReadBytes(settings), "0\r\n");
+  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"JWC_TEMP.TXT", "tomarigi.dat"}));
 }
 
 TEST(FileReplacer, WithoutCommitLeavesTargetAndNoTemporaryFile) {

@@ -12,7 +12,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/file_detail.hpp"
 #include "platform/platform.hpp"
@@ -53,6 +58,57 @@ bool WriteAll(int fd, std::string_view bytes) {
     left -= static_cast<std::size_t>(written);
   }
   return true;
+}
+
+// Replaced files being removed on threads of their own (see RemoveReplacedFilesLater).
+class Removals {
+ public:
+  ~Removals() { Wait(); }
+
+  void Later(bool later) {
+    std::lock_guard guard(mutex_);
+    later_ = later;
+  }
+
+  // Removes the file at path, then closes lock, the descriptor that holds its lock: the lock
+  // keeps other writers' cleanups off the file until it is gone.
+  void Remove(std::string path, int lock) {
+    const auto remove = [path = std::move(path), lock] {
+      ::unlink(path.c_str());  // a failure leaves a stale temporary for a later cleanup
+      CloseQuietly(lock);
+    };
+    {
+      std::lock_guard guard(mutex_);
+      if (later_) {
+        try {
+          threads_.emplace_back(remove);
+          return;
+        } catch (const std::system_error&) {
+          // No thread: removed here.
+        }
+      }
+    }
+    remove();
+  }
+
+  void Wait() {
+    std::vector<std::thread> threads;
+    {
+      std::lock_guard guard(mutex_);
+      threads.swap(threads_);
+    }
+    for (std::thread& thread : threads) thread.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  bool later_ = false;
+  std::vector<std::thread> threads_;
+};
+
+Removals& PendingRemovals() {
+  static Removals removals;
+  return removals;
 }
 
 // Fills random from the system's generator; false when it cannot.
@@ -263,8 +319,10 @@ bool FileReplacer::Commit() {
   if (::lstat(targetBytes.c_str(), &current) == 0 && S_ISREG(current.st_mode) &&
       ::renameat2(AT_FDCWD, tempBytes.c_str(), AT_FDCWD, targetBytes.c_str(), RENAME_EXCHANGE) ==
           0) {
-    ::unlink(tempBytes.c_str());  // a failure leaves a stale temporary for a later cleanup
     temp_.clear();
+    const int lock = static_cast<int>(lock_);
+    lock_ = kNoHandle;
+    PendingRemovals().Remove(tempBytes, lock);
     return true;
   }
   // No exchange on this system or file system, or no file to exchange with: a plain rename.
@@ -276,5 +334,9 @@ bool FileReplacer::Commit() {
   temp_.clear();
   return true;
 }
+
+void RemoveReplacedFilesLater(bool later) { PendingRemovals().Later(later); }
+
+void WaitForRemovals() { PendingRemovals().Wait(); }
 
 }  // namespace tomarigi::platform

@@ -315,4 +315,9 @@ bool FileReplacer::Commit() {
   return true;
 }
 
+// A commit here replaces the file in one step: nothing is left to remove.
+void RemoveReplacedFilesLater(bool) {}
+
+void WaitForRemovals() {}
+
 }  // namespace tomarigi::platform
