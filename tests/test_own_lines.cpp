@@ -212,7 +212,9 @@ TEST_P(OwnLineRuns, AnswerIsTheFormattedOne) {
   const std::string selection = RandomSelection(c.seed, 40000, c.utf8);
   const Answer copied = RunCommand(selection, std::nullopt);
   const Answer formatted = RunCommand(selection, 0);
-  const Answer both = RunCommand(selection, selection.size() + 300000);
+  // Read-back goes a window of 256 KB at a time: it fails within the second window.
+  ASSERT_GT(selection.size(), std::size_t{1} << 20);
+  const Answer both = RunCommand(selection, (std::size_t{1} << 18) + (std::size_t{1} << 16));
   EXPECT_GT(copied.ownLines, 8000);
   EXPECT_NE(copied.bytes.find("hd\r\n"), std::string::npos);
   EXPECT_EQ(copied.bytes, formatted.bytes);
