@@ -196,24 +196,28 @@ bool RunCommand(const fs::path& folder, long& peakKiB) {
   return Spawn({(folder / "tomarigi").string()}, peakKiB);
 }
 
-void CopyInput(const Prepared& p) {
+// The input as the run finds it: flushed to disk, or just written, as the host leaves it when it
+// starts the command. Removing the replaced file costs a file system such as ext4 more once its
+// blocks are on disk.
+void CopyInput(const Prepared& p, bool flushed) {
   fs::copy_file(p.input, p.folder / "JWC_TEMP.TXT", fs::copy_options::overwrite_existing);
-  FlushToDisk(p.folder / "JWC_TEMP.TXT");
+  if (flushed) FlushToDisk(p.folder / "JWC_TEMP.TXT");
 }
 
-// Arguments: kind, entities, indicated points.
+// Arguments: kind, entities, indicated points, whether the input is flushed to disk first.
 void BM_RoundTrip(benchmark::State& state) {
   const Prepared& p =
       Prepare(state.range(0), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
-  state.SetLabel(KindName(state.range(0)));
+  const bool flushed = state.range(3) != 0;
+  state.SetLabel(std::string(KindName(state.range(0))) + (flushed ? "" : ", just written"));
   long peakKiB = 0;
   // One untimed run first: on a cold machine the first run pays for memory that the system
   // has taken back, and the figure is meant to be the steady state.
-  CopyInput(p);
+  CopyInput(p, flushed);
   if (!RunCommand(p.folder, peakKiB)) state.SkipWithError("the command failed");
   for (auto _ : state) {
     state.PauseTiming();
-    CopyInput(p);
+    CopyInput(p, flushed);
     state.ResumeTiming();
     if (!RunCommand(p.folder, peakKiB)) {
       state.SkipWithError("the command failed");
@@ -248,12 +252,13 @@ void BM_Copy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RoundTrip)
-    ->ArgNames({"kind", "entities", "points"})
-    ->Args({kPlainLines, 100000, 0})
-    ->Args({kPlainLines, 1000000, 0})
-    ->Args({kMixture, 1000000, 0})
-    ->Args({kMixture, 1000000, 99})
-    ->Args({kMixtureUtf8, 1000000, 99})
+    ->ArgNames({"kind", "entities", "points", "flushed"})
+    ->Args({kPlainLines, 100000, 0, 1})
+    ->Args({kPlainLines, 1000000, 0, 1})
+    ->Args({kMixture, 1000000, 0, 1})
+    ->Args({kMixture, 1000000, 99, 1})
+    ->Args({kMixture, 1000000, 99, 0})
+    ->Args({kMixtureUtf8, 1000000, 99, 1})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
