@@ -161,20 +161,14 @@ LineBand BandOfLine(const TJwwEntLine& l) {
 float Down(double v) {
   constexpr float kMax = std::numeric_limits<float>::max();
   if (v >= kMax) return kMax;
-  if (v < -kMax) return -std::numeric_limits<float>::infinity();
   const auto f = static_cast<float>(v);
-  if (f <= v) return f;
-  // The float next below f: one unit less in magnitude above 0, more below 0; below 0 itself,
-  // the negative float nearest 0.
-  auto bits = std::bit_cast<uint32_t>(f);
-  if (f > 0.0F) {
-    --bits;
-  } else if (f < 0.0F) {
-    ++bits;
-  } else {
-    bits = 0x80000001u;
-  }
-  return std::bit_cast<float>(bits);
+  // When f is above v, the float next below it: one unit less in magnitude above 0, more below
+  // 0 (below -0, the negative float nearest 0; below the lowest float, minus infinity). Without
+  // a branch, since f lies above v for about half the values.
+  const auto bits = std::bit_cast<uint32_t>(f);
+  const uint32_t above = static_cast<double>(f) > v ? 1u : 0u;
+  const uint32_t step = (bits >> 31) != 0 ? 1u : ~uint32_t{0};
+  return std::bit_cast<float>(bits + above * step);
 }
 
 // The smallest float not below v.
