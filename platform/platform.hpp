@@ -140,6 +140,10 @@ void WaitForRemovals();
 // hold become '?'.
 void AnsiToUtf16(std::string_view bytes, std::u16string& out);
 void Utf16ToAnsi(std::u16string_view text, std::string& out);
+// For tests: the same made by the system's converter a whole line or text at a time, without
+// the answers kept for code page 932 on POSIX (on Windows, the same as above).
+void AnsiToUtf16Direct(std::string_view bytes, std::u16string& out);
+void Utf16ToAnsiDirect(std::u16string_view text, std::string& out);
 
 // Asks the system to back part of a block with memory now, leaving its bytes as they are, so
 // that the first writes there cost no page faults: a thread that would otherwise wait can do

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.hpp"
@@ -341,6 +343,74 @@ TEST(AnsiCodePage, UnrepresentableBecomesOneQuestionMarkPerCharacter) {
     std::string bytes;
     Utf16ToAnsi(c.text, bytes);
     EXPECT_EQ(bytes, c.expected) << c.name;
+  }
+}
+
+// Code page 932 is read and written from what the converter answered for each byte, pair of
+// bytes and character, kept: the same as the converter's own conversion of whole lines and
+// texts, for every byte and pair of bytes, every character alone, and random mixtures.
+TEST(AnsiCodePage, KeptAnswersAreTheConvertersOwn) {
+  const auto decodeBoth = [](const std::string& bytes) {
+    std::u16string kept, direct;
+    AnsiToUtf16(bytes, kept);
+    AnsiToUtf16Direct(bytes, direct);
+    return std::make_pair(kept, direct);
+  };
+  for (int a = 0; a < 256; ++a) {
+    for (int b = -1; b < 256; ++b) {
+      std::string bytes(1, static_cast<char>(a));
+      if (b >= 0) bytes.push_back(static_cast<char>(b));
+      const auto [kept, direct] = decodeBoth(bytes);
+      ASSERT_EQ(kept, direct) << a << " " << b;
+    }
+  }
+  std::mt19937 rng(932);
+  // Lead bytes, trail bytes, ASCII, half-width kana and the extra single bytes, mixed.
+  const auto randomByte = [&rng] {
+    switch (rng() % 5) {
+      case 0: return static_cast<char>(0x81 + rng() % 31);
+      case 1: return static_cast<char>(0xE0 + rng() % 32);
+      case 2: return static_cast<char>(0x40 + rng() % 0xBD);
+      case 3: return static_cast<char>(rng() % 0x80);
+      default: return static_cast<char>(0x80 + rng() % 0x80);
+    }
+  };
+  for (int k = 0; k < 100000; ++k) {
+    std::string bytes;
+    for (std::size_t n = rng() % 24 + 1; n > 0; --n) bytes.push_back(randomByte());
+    const auto [kept, direct] = decodeBoth(bytes);
+    ASSERT_EQ(kept, direct) << k;
+  }
+
+  const auto encodeBoth = [](const std::u16string& text) {
+    std::string kept, direct;
+    Utf16ToAnsi(text, kept);
+    Utf16ToAnsiDirect(text, direct);
+    return std::make_pair(kept, direct);
+  };
+  for (int unit = 0; unit < 0x10000; ++unit) {
+    const auto [kept, direct] = encodeBoth(std::u16string(1, static_cast<char16_t>(unit)));
+    ASSERT_EQ(kept, direct) << unit;
+  }
+  // What the host's texts hold, look-alikes, characters no code page holds and surrogates.
+  const std::u16string odd =
+      u"\\~\u00A5\u203E\u301C\u2016\u00A2\u00A3\u00AC\u20AC\u0080"
+      u"\uF8F0\uF8F3\uFFE5\uFF5E\u2460\u2170\u9AD9";
+  const auto randomUnit = [&rng, &odd] {
+    switch (rng() % 6) {
+      case 0: return static_cast<char16_t>(0x20 + rng() % 0x5F);
+      case 1: return static_cast<char16_t>(0x3041 + rng() % 0xB0);    // kana
+      case 2: return static_cast<char16_t>(0x4E00 + rng() % 0x5200);  // kanji
+      case 3: return odd[rng() % odd.size()];
+      case 4: return static_cast<char16_t>(0xD800 + rng() % 0x800);  // surrogates
+      default: return static_cast<char16_t>(rng() % 0x10000);
+    }
+  };
+  for (int k = 0; k < 50000; ++k) {
+    std::u16string text;
+    for (std::size_t n = rng() % 16 + 1; n > 0; --n) text.push_back(randomUnit());
+    const auto [kept, direct] = encodeBoth(text);
+    ASSERT_EQ(kept, direct) << k;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +85,66 @@ class CodePage {
     std::size_t outLeft = sizeof chunk;
     iconv(toWide_, nullptr, nullptr, &outPtr, &outLeft);
     out.append(chunk, static_cast<std::size_t>(reinterpret_cast<char16_t*>(outPtr) - chunk));
+  }
+
+  // Code page 932 keeps no state between characters and none of its characters is longer than
+  // two bytes, so a line reads as its characters one by one, and a text writes so too. What
+  // the converter makes of each byte, of each pair of bytes and of each character is asked of
+  // it once, as the byte or character is first met, and kept: the converter costs some
+  // thousands of instructions a call. The tests hold the kept answers against the converter's.
+  bool Keeps() const { return shiftJis_ && keeps_; }
+
+  // Decode by the kept answers; false (out as it was) when one cannot be kept.
+  bool DecodeKept(std::string_view bytes, std::u16string& out) {
+    const std::size_t before = out.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    out.resize(before + n);  // a unit a byte at most
+    char16_t* units = out.data() + before;
+    std::size_t made = 0;
+    for (std::size_t i = 0; i < n;) {
+      const unsigned char b = p[i];
+      if (b < 0x80 && asciiCompatible_) {
+        units[made++] = b;
+        ++i;
+        continue;
+      }
+      Row* row = RowOf(b);
+      if (row == nullptr) {
+        out.resize(before);
+        return false;
+      }
+      if (i + 1 < n && row->lead && PairOf(*row, b, p[i + 1])) {
+        units[made++] = row->pair[p[i + 1]];
+        i += 2;
+      } else {
+        units[made++] = row->single;
+        ++i;
+      }
+    }
+    out.resize(before + made);
+    return true;
+  }
+
+  // The bytes of each character as the converter's whole text would have them, kept: encode
+  // is the conversion of one character (with its checks). False (out as it was) for a text with
+  // surrogates, or a character whose bytes cannot be kept.
+  template <class EncodeOne>
+  bool EncodeKept(std::u16string_view text, std::string& out, EncodeOne encode) {
+    const std::size_t before = out.size();
+    for (const char16_t unit : text) {
+      if (unit < 0x80 && asciiCompatible_) {
+        out.push_back(static_cast<char>(unit));
+        continue;
+      }
+      const KeptBytes* kept = BytesOf(unit, encode);
+      if (kept == nullptr) {
+        out.resize(before);
+        return false;
+      }
+      out.append(kept->bytes, kept->size);
+    }
+    return true;
   }
 
   void Encode(std::u16string_view text, std::string& out) {
@@ -169,11 +231,117 @@ class CodePage {
     out += unmappable_;
   }
 
+  // What a byte reads as alone (or before a byte it makes no pair with), and whether it starts
+  // pairs; if so, with each byte after it met so far, whether they make a pair, and what it
+  // reads as.
+  struct Row {
+    enum Pairing : std::uint8_t { kNotAsked, kPair, kNoPair };
+    char16_t single = kReplacement;
+    bool lead = false;
+    std::array<Pairing, 256> pairing{};
+    std::array<char16_t, 256> pair{};
+  };
+  struct KeptBytes {
+    std::uint8_t size = 0;
+    char bytes[7] = {};
+  };
+  using KeptPage = std::array<std::optional<KeptBytes>, 256>;
+
+  // The row of byte b, made at its first use; null when it cannot be kept (keeping stops then).
+  Row* RowOf(unsigned char b) {
+    std::unique_ptr<Row>& row = rows_[b];
+    if (!row && keeps_) {
+      row = std::make_unique<Row>();
+      if (!MakeRow(b, *row)) {
+        row.reset();
+        keeps_ = false;
+      }
+    }
+    return row.get();
+  }
+
+  bool MakeRow(unsigned char b, Row& row) {
+    const char alone = static_cast<char>(b);
+    std::u16string units;
+    Decode(std::string_view(&alone, 1), units);
+    if (units.size() != 1) return false;
+    row.single = units[0];
+    // Only a byte that the converter finds incomplete alone starts pairs.
+    row.lead = IncompleteAlone(alone);
+    return true;
+  }
+
+  // Whether lead and trail, lead starting pairs, make a pair; asked at their first meeting.
+  bool PairOf(Row& row, unsigned char lead, unsigned char trail) {
+    Row::Pairing& pairing = row.pairing[trail];
+    if (pairing == Row::kNotAsked) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      pairing = OneUnitOf(pair, row.pair[trail]) ? Row::kPair : Row::kNoPair;
+    }
+    return pairing == Row::kPair;
+  }
+
+  // The converter, fresh, on the bytes alone; errno as it left it.
+  std::size_t Convert(const char* bytes, std::size_t n, char16_t (&units)[4], std::size_t& made,
+                      std::size_t& inLeft) {
+    iconv(toWide_, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes);
+    inLeft = n;
+    char* outPtr = reinterpret_cast<char*>(units);
+    std::size_t outLeft = sizeof units;
+    const std::size_t done = iconv(toWide_, &in, &inLeft, &outPtr, &outLeft);
+    const int error = errno;
+    iconv(toWide_, nullptr, nullptr, &outPtr, &outLeft);
+    made = static_cast<std::size_t>(reinterpret_cast<char16_t*>(outPtr) - units);
+    errno = error;
+    return done;
+  }
+
+  bool IncompleteAlone(char byte) {
+    char16_t units[4];
+    std::size_t made = 0, inLeft = 0;
+    return Convert(&byte, 1, units, made, inLeft) == static_cast<std::size_t>(-1) &&
+           errno == EINVAL;
+  }
+
+  // Whether the two bytes convert whole to one code unit, which goes to unit.
+  bool OneUnitOf(const char (&pair)[2], char16_t& unit) {
+    char16_t units[4];
+    std::size_t made = 0, inLeft = 0;
+    if (Convert(pair, 2, units, made, inLeft) == static_cast<std::size_t>(-1) || inLeft != 0 ||
+        made != 1) {
+      return false;
+    }
+    unit = units[0];
+    return true;
+  }
+
+  template <class EncodeOne>
+  const KeptBytes* BytesOf(char16_t unit, EncodeOne encode) {
+    if (unit >= 0xD800 && unit <= 0xDFFF) return nullptr;
+    std::unique_ptr<KeptPage>& page = keptPages_[unit >> 8];
+    if (!page) page = std::make_unique<KeptPage>();
+    std::optional<KeptBytes>& kept = (*page)[unit & 0xFF];
+    if (!kept) {
+      std::string bytes;
+      encode(std::u16string_view(&unit, 1), bytes);
+      KeptBytes made;
+      if (bytes.size() > sizeof made.bytes) return nullptr;
+      made.size = static_cast<std::uint8_t>(bytes.size());
+      std::memcpy(made.bytes, bytes.data(), bytes.size());
+      kept = made;
+    }
+    return &*kept;
+  }
+
   iconv_t toWide_ = kNoDescriptor;
   iconv_t fromWide_ = kNoDescriptor;
   bool asciiCompatible_ = false;
   bool shiftJis_ = false;  // code page 932, with its extra single bytes
+  bool keeps_ = true;
   std::string unmappable_;
+  std::array<std::unique_ptr<Row>, 256> rows_;
+  std::array<std::unique_ptr<KeptPage>, 256> keptPages_;
 };
 
 // One per thread: an iconv descriptor keeps conversion state and may serve one thread at a
@@ -258,9 +426,11 @@ void ReleaseMemory(void* memory, std::size_t bytes) {
 
 // --- ANSI code page -------------------------------------------------------------------------
 
-void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
+namespace {
+
+// The conversions as the converter makes them, a whole line or text at a time.
+void DecodeDirect(CodePage& codePage, std::string_view bytes, std::u16string& out) {
   out.clear();
-  CodePage& codePage = TheCodePage();
   if (IsAscii(bytes) && codePage.AsciiCompatible()) {
     out.assign(bytes.begin(), bytes.end());
     return;
@@ -276,9 +446,8 @@ void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
   codePage.Decode(bytes, out);
 }
 
-void Utf16ToAnsi(std::u16string_view text, std::string& out) {
+void EncodeDirect(CodePage& codePage, std::u16string_view text, std::string& out) {
   out.clear();
-  CodePage& codePage = TheCodePage();
   if (IsAscii(text) && codePage.AsciiCompatible()) {
     out.assign(text.begin(), text.end());
     return;
@@ -303,7 +472,7 @@ void Utf16ToAnsi(std::u16string_view text, std::string& out) {
   // converter maps some (the yen sign, the wave dash...) to look-alikes, and writing those would
   // change the text.
   std::u16string back;
-  AnsiToUtf16(out, back);
+  DecodeDirect(codePage, out, back);
   if (back == text) return;
   out.clear();
   std::string bytes;
@@ -316,7 +485,7 @@ void Utf16ToAnsi(std::u16string_view text, std::string& out) {
     const std::u16string_view character = text.substr(i, length);
     bytes.clear();
     codePage.Encode(character, bytes);
-    AnsiToUtf16(bytes, back);
+    DecodeDirect(codePage, bytes, back);
     if (back != character) {
       bytes.clear();
       codePage.Encode(u"?", bytes);
@@ -324,6 +493,37 @@ void Utf16ToAnsi(std::u16string_view text, std::string& out) {
     out += bytes;
     i += length;
   }
+}
+
+}  // namespace
+
+void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
+  CodePage& codePage = TheCodePage();
+  if (codePage.Keeps() && !IsAscii(bytes)) {
+    out.clear();
+    if (codePage.DecodeKept(bytes, out)) return;
+  }
+  DecodeDirect(codePage, bytes, out);
+}
+
+void Utf16ToAnsi(std::u16string_view text, std::string& out) {
+  CodePage& codePage = TheCodePage();
+  if (codePage.Keeps() && !IsAscii(text)) {
+    out.clear();
+    const auto encodeOne = [&codePage](std::u16string_view one, std::string& bytes) {
+      EncodeDirect(codePage, one, bytes);
+    };
+    if (codePage.EncodeKept(text, out, encodeOne)) return;
+  }
+  EncodeDirect(codePage, text, out);
+}
+
+void AnsiToUtf16Direct(std::string_view bytes, std::u16string& out) {
+  DecodeDirect(TheCodePage(), bytes, out);
+}
+
+void Utf16ToAnsiDirect(std::u16string_view text, std::string& out) {
+  EncodeDirect(TheCodePage(), text, out);
 }
 
 // --- Escape ---------------------------------------------------------------------------------

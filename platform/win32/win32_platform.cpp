@@ -142,6 +142,10 @@ void Utf16ToAnsi(std::u16string_view text, std::string& out) {
   }
 }
 
+void AnsiToUtf16Direct(std::string_view bytes, std::u16string& out) { AnsiToUtf16(bytes, out); }
+
+void Utf16ToAnsiDirect(std::u16string_view text, std::string& out) { Utf16ToAnsi(text, out); }
+
 // --- Escape ---------------------------------------------------------------------------------
 
 bool EscapeKeyDown() {
