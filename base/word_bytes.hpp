@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tomarigi::detail {
 
 static_assert(std::endian::native == std::endian::little, "bytes are read as words");
@@ -90,6 +94,87 @@ inline uint64_t EightDigits(uint32_t v) {
   const uint32_t high = v / 10000, low = v % 10000;
   return DigitPair(high / 100) | DigitPair(high % 100) << 16 | DigitPair(low / 100) << 32 |
          DigitPair(low % 100) << 48;
+}
+
+// The bytes that cutting a record into words looks at, among the first n (at most 64) at p: a
+// bit for each byte, the first byte's lowest, in blanks for a blank, in tabs for a tab and in
+// stops for a double quote or an equals sign. The bytes after the n, up to the next multiple
+// of 16, are read too (a line from the line reader has that slack); they are left out.
+struct SplitMarks {
+  uint64_t blanks = 0;
+  uint64_t tabs = 0;
+  uint64_t stops = 0;
+};
+inline SplitMarks MarkSplitBytes(const char* p, std::size_t n) {
+  SplitMarks marks;
+#if defined(__SSE2__)
+  // Sixteen bytes compared at once, where every x86-64 processor can.
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i equals = _mm_set1_epi8('=');
+  for (std::size_t at = 0; at < n; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    const auto bits = [at](__m128i equal) {
+      return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(equal))) << at;
+    };
+    marks.blanks |= bits(_mm_cmpeq_epi8(v, blank));
+    marks.tabs |= bits(_mm_cmpeq_epi8(v, tab));
+    marks.stops |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, equals)));
+  }
+#else
+  for (std::size_t at = 0; at < n; at += 8) {
+    const uint64_t x = LoadWord(p + at);
+    marks.blanks |= GatherHighBits(BytesEqual(x, ' ')) << at;
+    marks.tabs |= GatherHighBits(BytesEqual(x, '\t')) << at;
+    marks.stops |= GatherHighBits(BytesEqual(x, '"') | BytesEqual(x, '=')) << at;
+  }
+#endif
+  const uint64_t inLine = n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+  marks.blanks &= inLine;
+  marks.tabs &= inLine;
+  marks.stops &= inLine;
+  return marks;
+}
+
+// The first CR or LF among the n bytes at p, or n when there is none; whether a byte before it
+// is outside ASCII goes to nonAscii (set, never cleared). The bytes after the n, up to the next
+// multiple of 16, are read too; they are left out.
+inline std::size_t FindLineEnd(const char* p, std::size_t n, bool& nonAscii) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (std::size_t at = 0; at < n; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    auto ends = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    auto high = static_cast<uint32_t>(_mm_movemask_epi8(v));
+    if (n - at < 16) {
+      const uint32_t inLine = (uint32_t{1} << (n - at)) - 1;
+      ends &= inLine;
+      high &= inLine;
+    }
+    if (ends != 0) {
+      const int k = std::countr_zero(ends);
+      if ((high & ((uint32_t{1} << k) - 1)) != 0) nonAscii = true;
+      return at + static_cast<std::size_t>(k);
+    }
+    if (high != 0) nonAscii = true;
+  }
+  return n;
+#else
+  for (std::size_t at = 0; at < n; at += 8) {
+    const uint64_t word = FirstBytes(LoadWord(p + at), n - at);
+    const uint64_t ends = BytesEqual(word, '\r') | BytesEqual(word, '\n');
+    if (ends != 0) {
+      const auto k = static_cast<std::size_t>(std::countr_zero(ends) / 8);
+      if ((FirstBytes(word, k) & kHighBits) != 0) nonAscii = true;
+      return at + k;
+    }
+    if ((word & kHighBits) != 0) nonAscii = true;
+  }
+  return n;
+#endif
 }
 
 }  // namespace tomarigi::detail

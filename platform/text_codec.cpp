@@ -28,28 +28,16 @@ bool StartsWith(std::string_view bytes, std::string_view mark) {
 // are read, big enough that reading costs few calls.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 18;
 
-using tomarigi::detail::BytesEqual;
-using tomarigi::detail::FirstBytes;
 using tomarigi::detail::kHighBits;
-using tomarigi::detail::LoadWord;
 
-// The first CR or LF in bytes at or after pos, or the size when there is none. The bytes looked
-// at are or-ed into seen, whose high bits then tell whether any was outside ASCII. Eight bytes
-// at a time, the last ones too: the window's slack may be read.
+// The first CR or LF in bytes at or after pos, or the size when there is none. A byte outside
+// ASCII among those looked at sets the high bits of seen. The window's slack may be read.
 std::size_t LineEnd(std::string_view bytes, std::size_t pos, uint64_t& seen) {
-  const char* const data = bytes.data();
-  const std::size_t n = bytes.size();
-  for (; pos < n; pos += 8) {
-    const uint64_t word = FirstBytes(LoadWord(data + pos), n - pos);
-    const uint64_t breaks = BytesEqual(word, '\r') | BytesEqual(word, '\n');
-    if (breaks != 0) {
-      const auto k = static_cast<std::size_t>(std::countr_zero(breaks) / 8);
-      seen |= FirstBytes(word, k);
-      return pos + k;
-    }
-    seen |= word;
-  }
-  return n;
+  bool nonAscii = false;
+  const std::size_t end =
+      pos + tomarigi::detail::FindLineEnd(bytes.data() + pos, bytes.size() - pos, nonAscii);
+  if (nonAscii) seen |= kHighBits;
+  return end;
 }
 
 }  // namespace

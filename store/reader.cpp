@@ -141,19 +141,18 @@ class Words {
   // stands, so that each word is the slice of it at the word's place in the line. False for any
   // other line.
   bool SplitShort(std::string_view line) {
-    using detail::BytesEqual;
     constexpr std::size_t kBlocks = 4;  // of 64 bytes, a bit each
     const std::size_t n = line.size();
     if (n > 64 * kBlocks) return false;
     std::array<uint64_t, kBlocks> separators{};  // blanks and tabs
     uint64_t tabs = 0;
     uint64_t stops = 0;
-    for (std::size_t at = 0; at < n; at += 8) {
-      const uint64_t x = detail::FirstBytes(detail::LoadWord(line.data() + at), n - at);
-      const uint64_t tab = BytesEqual(x, '\t');
-      tabs |= tab;
-      stops |= BytesEqual(x, '"') | BytesEqual(x, '=');
-      separators[at / 64] |= detail::GatherHighBits(BytesEqual(x, ' ') | tab) << (at % 64);
+    for (std::size_t at = 0; at < n; at += 64) {
+      const detail::SplitMarks marks =
+          detail::MarkSplitBytes(line.data() + at, std::min<std::size_t>(64, n - at));
+      separators[at / 64] = marks.blanks | marks.tabs;
+      tabs |= marks.tabs;
+      stops |= marks.stops;
     }
     if (stops != 0) return false;
     // The first position from p on whose bit is `bit`, or n.

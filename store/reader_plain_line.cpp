@@ -18,18 +18,10 @@ namespace {
 // quote or an equals sign is in the line. The line is one from NextRawLine: the bytes after it
 // may be read, and are masked off.
 bool SeparatorBits(std::string_view line, uint64_t& bits, bool& tabs) {
-  bits = 0;
-  uint64_t stops = 0;
-  uint64_t tabBytes = 0;
-  for (std::size_t at = 0; at < line.size(); at += 8) {
-    const uint64_t x = FirstBytes(LoadWord(line.data() + at), line.size() - at);
-    const uint64_t tab = BytesEqual(x, '\t');
-    tabBytes |= tab;
-    stops |= BytesEqual(x, '"') | BytesEqual(x, '=');
-    bits |= GatherHighBits(BytesEqual(x, ' ') | tab) << at;
-  }
-  tabs = tabBytes != 0;
-  return stops == 0;
+  const SplitMarks marks = MarkSplitBytes(line.data(), line.size());
+  bits = marks.blanks | marks.tabs;
+  tabs = marks.tabs != 0;
+  return marks.stops == 0;
 }
 
 }  // namespace

@@ -545,6 +545,40 @@ TEST(IsWrittenRealText, OnlyTheWritersOwnTexts) {
   }
 }
 
+// The marks of the bytes a record is cut at, and the line end, found sixteen (or eight) bytes
+// at a time: the same as byte by byte, for every length up to 64, whatever follows the bytes.
+TEST(WordBytes, MarksAndLineEndsAsByteByByte) {
+  std::mt19937 rng(64);
+  const char kBytes[] = {' ', '\t', '"', '=',    '\r',   '\n',   '0', '9',
+                         '.', '-',  'a', '\x80', '\xA0', '\xFF', '\0'};
+  std::vector<char> buffer(64 + 16);
+  for (int round = 0; round < 2000; ++round) {
+    for (char& c : buffer) c = kBytes[rng() % sizeof kBytes];
+    for (std::size_t n = 0; n <= 64; ++n) {
+      detail::SplitMarks expected;
+      for (std::size_t i = 0; i < n; ++i) {
+        const uint64_t bit = uint64_t{1} << i;
+        if (buffer[i] == ' ') expected.blanks |= bit;
+        if (buffer[i] == '\t') expected.tabs |= bit;
+        if (buffer[i] == '"' || buffer[i] == '=') expected.stops |= bit;
+      }
+      const detail::SplitMarks marks = detail::MarkSplitBytes(buffer.data(), n);
+      ASSERT_EQ(marks.blanks, expected.blanks) << n;
+      ASSERT_EQ(marks.tabs, expected.tabs) << n;
+      ASSERT_EQ(marks.stops, expected.stops) << n;
+
+      std::size_t end = 0;
+      bool expectedNonAscii = false;
+      for (; end < n && buffer[end] != '\r' && buffer[end] != '\n'; ++end) {
+        if (static_cast<unsigned char>(buffer[end]) >= 0x80) expectedNonAscii = true;
+      }
+      bool nonAscii = false;
+      ASSERT_EQ(detail::FindLineEnd(buffer.data(), n, nonAscii), end) << n;
+      ASSERT_EQ(nonAscii, expectedNonAscii) << n;
+    }
+  }
+}
+
 TEST(IntToText, DecimalWithMinus) {
   const std::vector<std::pair<int32_t, const char*>> cases = {{0, "0"},
                                                               {7, "7"},
