@@ -1,14 +1,16 @@
-// Eight bytes read, tested and written as one word: the fast paths of the line reader (line
-// ends, ASCII), the plain-line reader (blanks, tabs, quotes) and the number reader and writer
-// (runs of digits).
+// Eight bytes read, tested and written as one word (sixteen with SSE2 where the processor has
+// it): the fast paths of the line reader (line ends, ASCII), the record splitting and the
+// plain-line reader (blanks, tabs, quotes) and the number reader and writer (runs of digits).
 //
 // Each fast path must give exactly what the general way gives; these tests compare the two,
 // at every position within the words and whatever lies past a text's end:
 //   tests/test_codec.cpp   TextLineReader.RawLinesAtEveryLength
 //   tests/test_reader.cpp  Reader.FileReadsLikeLineByLine
-//   tests/test_text.cpp    TextToFloat.PaddedReaderAgreesWithGeneral
+//   tests/test_text.cpp    WordBytes.MarksAndLineEndsAsByteByByte
+//                          TextToFloat.PaddedReaderAgreesWithGeneral
 //                          FloatToText.EqualsFifteenDigitRoundingText
-// Standard library only and below every layer, so that geom, platform and store may all use it.
+// Standard library (and the compiler's SSE2 intrinsics) only, below every layer, so that geom,
+// platform and store may all use it.
 #pragma once
 
 #include <bit>
