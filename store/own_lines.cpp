@@ -34,8 +34,10 @@ void OwnLines::Note(int32_t pos, std::uint64_t offset, std::size_t length) {
       length > std::numeric_limits<std::uint8_t>::max()) {
     return;
   }
-  length_.resize(at, 0);
-  gap_.resize(at, 0);
+  if (length_.size() < at) {
+    length_.resize(at, 0);
+    gap_.resize(at, 0);
+  }
   const std::uint64_t gap = offset - notedEnd_;
   if (gap < kFar) {
     gap_.push_back(static_cast<std::uint8_t>(gap));

@@ -66,13 +66,16 @@ bool ParsePlainLineBytes(std::string_view line, std::array<double, 4>& values, b
   const uint64_t inWords = ~blanks & inLine;
   if ((inWords >> (line.size() - 1)) == 0) return false;  // a blank at the end
   uint64_t starts = inWords & ~(inWords << 1);
-  uint64_t fourth = starts;  // the fourth start is the last one
-  for (int k = 0; k < 3 && fourth != 0; ++k) fourth &= fourth - 1;
+  // The starts after the first three (clearing the lowest bit of none leaves none): just one,
+  // the fourth word's.
+  uint64_t fourth = starts & (starts - 1);
+  fourth &= fourth - 1;
+  fourth &= fourth - 1;
   if (fourth == 0 || (fourth & (fourth - 1)) != 0) return false;
   if (!StartsNoCode(line[std::countr_zero(starts)])) return false;
   // One blank between words and none before the first: three blanks in all.
-  uint64_t third = blanks;  // the blanks from the third on
-  for (int k = 0; k < 2 && third != 0; ++k) third &= third - 1;
+  uint64_t third = blanks & (blanks - 1);  // the blanks from the third on
+  third &= third - 1;
   asWritten = !tabs && third != 0 && (third & (third - 1)) == 0;
   for (double& value : values) {
     const int start = std::countr_zero(starts);
