@@ -152,7 +152,8 @@ bool TextLineReader::Refill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  // The slack after the bytes read stays in the buffer, for words read eight bytes at a time.
+  // The slack after the bytes read stays in the buffer, for bytes read eight or sixteen at a
+  // time.
   if (end_ + kRawLineSlack == capacity_ || capacity_ == 0) {
     Grow(std::max(kPieceBytes, capacity_ * 2));
   }

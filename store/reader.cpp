@@ -137,7 +137,7 @@ class Words {
 
  private:
   // The same split of a line of bytes of at most 256 without a double quote or an equals sign,
-  // the bulk of the records, by bit masks eight bytes at a time: the line is widened as it
+  // the bulk of the records, by bit masks (see MarkSplitBytes): the line is widened as it
   // stands, so that each word is the slice of it at the word's place in the line. False for any
   // other line.
   bool SplitShort(std::string_view line) {
@@ -902,7 +902,8 @@ class LineBatch {
 
   // Applies the batch's records to the store, in file order.
   void Apply(TJGdata& jg, Words& words) {
-    // Words are read eight bytes at a time: the last line needs readable bytes after it too.
+    // Words are read eight or sixteen bytes at a time: the last line needs readable bytes after
+    // it too.
     bytes_.append(platform::TextLineReader::kRawLineSlack, '\0');
     std::array<double, 4> values{};
     bool asWritten = false;

@@ -51,10 +51,10 @@ void AddPlainLine(TJGdata& jg, double x1, double y1, double x2, double y2) {
 }
 
 // A plain line of four numbers, the bulk of a big selection, read straight from the bytes of an
-// ASCII line from NextRawLine (whose slack lets words be read eight bytes at a time). It is
-// exactly what splitting and the rule table make of a line of four words
-// without a double quote or an equals sign, without a blank at its end (which would open a
-// fifth, empty word) and whose first word starts no code. False for any other line, which
+// ASCII line from NextRawLine (whose slack lets words be read eight or sixteen bytes at a time).
+// It is exactly what splitting and the rule table make of a line of four words without a double
+// quote or an equals sign, without a blank at its end (which would open a fifth, empty word)
+// and whose first word starts no code. False for any other line, which
 // then takes the general way.
 bool ParsePlainLineBytes(std::string_view line, std::array<double, 4>& values, bool& asWritten) {
   constexpr std::size_t kMaxBytes = 64;
