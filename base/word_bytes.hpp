@@ -1,6 +1,6 @@
 // Eight bytes read, tested and written as one word (sixteen with SSE2 where the processor has
 // it): the fast paths of the line reader (line ends, ASCII), the record splitting and the
-// plain-line reader (blanks, tabs, quotes) and the number reader and writer (runs of digits).
+// plain-line reader (blanks, tabs, quotes) and the number reader and writer (digits, points).
 //
 // Each fast path must give exactly what the general way gives; these tests compare the two,
 // at every position within the words and whatever lies past a text's end:
@@ -177,6 +177,61 @@ inline std::size_t FindLineEnd(const char* p, std::size_t n, bool& nonAscii) {
   }
   return n;
 #endif
+}
+
+// The n ASCII bytes at p as code units at out, sixteen (or eight) at a time: the bytes after the
+// n, up to the next multiple of 16, are read and widened too, so out must have room for them.
+inline void WidenAscii(const char* p, std::size_t n, char16_t* out) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (std::size_t at = 0; at < n; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(v, zero));
+  }
+#else
+  const auto spread = [](uint64_t four) {
+    four = (four | four << 16) & 0x0000FFFF0000FFFFull;
+    return (four | four << 8) & 0x00FF00FF00FF00FFull;
+  };
+  for (std::size_t at = 0; at < n; at += 8) {
+    const uint64_t x = LoadWord(p + at);
+    const uint64_t low = spread(x & 0xFFFFFFFFull), high = spread(x >> 32);
+    std::memcpy(out + at, &low, sizeof low);
+    std::memcpy(out + at + 4, &high, sizeof high);
+  }
+#endif
+}
+
+// The decimal digits and the points among the sixteen bytes at p: a bit for each, the first
+// byte's lowest. All sixteen are read.
+struct DigitMarks {
+  uint32_t digits = 0;
+  uint32_t points = 0;
+};
+inline DigitMarks MarkDigitBytes(const char* p) {
+  DigitMarks marks;
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // A byte less '0' is a digit when it is at most 9, unsigned: its minimum with 9 is itself.
+  const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const __m128i nine = _mm_set1_epi8(9);
+  marks.digits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, nine), d)));
+  marks.points = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+#else
+  for (std::size_t at = 0; at < 16; at += 8) {
+    const uint64_t x = LoadWord(p + at);
+    // A byte is no digit when its high nibble is not 3 or its low nibble is above 9; the
+    // nibbles so marked are turned into the byte's high bit without a carry between bytes.
+    const uint64_t other =
+        ((x & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull) |
+        (((x & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull);
+    const uint64_t notDigit = ((other >> 4) + 0x7F7F7F7F7F7F7F7Full) & kHighBits;
+    marks.digits |= static_cast<uint32_t>(GatherHighBits(~notDigit & kHighBits)) << at;
+    marks.points |= static_cast<uint32_t>(GatherHighBits(BytesEqual(x, '.'))) << at;
+  }
+#endif
+  return marks;
 }
 
 }  // namespace tomarigi::detail

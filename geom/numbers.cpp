@@ -86,6 +86,8 @@ bool ReadDecimalDigits(std::u16string_view s, std::size_t i, uint32_t limit, uin
   return true;
 }
 
+__extension__ typedef unsigned __int128 Uint128;
+
 // Powers of ten that are exact doubles.
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -146,10 +148,59 @@ inline bool TakeDigitRun(const char*& p, const char* end, uint64_t& mantissa,
   }
 }
 
-// The same numbers as ShortDecimal, for a text that is followed by readable bytes: digits are
-// taken eight at a time, without a branch for each. False for what ShortDecimal would not take,
-// which takes the general way. With kWritten, written tells whether the text is as
-// IsWrittenRealText takes it, from what the reading found anyway; every such text is read here.
+// The digits of a plain decimal: its mantissa (the digits without the point), how many digits it
+// has and how many stand before the point.
+struct DecimalRun {
+  uint64_t mantissa = 0;
+  std::ptrdiff_t digits = 0;
+  std::ptrdiff_t intDigits = 0;
+  bool point = false;
+};
+
+// Digits with at most one point among them, n (1 to 16) bytes at p, which are followed by at
+// least 17 - n readable bytes: they are marked all at once, the point is cut out by taking the
+// bytes after it from one byte further on, and the digits are taken eight at a time. False for
+// any other byte.
+inline bool TakeShortDigits(const char* p, std::ptrdiff_t n, DecimalRun& out) {
+  const detail::DigitMarks marks = detail::MarkDigitBytes(p);
+  const uint32_t inText = (uint32_t{1} << n) - 1;
+  const uint32_t points = marks.points & inText;
+  if (((marks.digits | points) & inText) != inText || (points & (points - 1)) != 0) return false;
+  uint64_t low = LoadWord(p);
+  uint64_t high = LoadWord(p + 8);
+  out.point = points != 0;
+  out.intDigits = n;
+  if (out.point) {
+    const int at = std::countr_zero(points);
+    out.intDigits = at;
+    // The bytes from the point on, in each half.
+    const uint64_t lowAfter = at < 8 ? ~uint64_t{0} << (8 * at) : 0;
+    const uint64_t highAfter = at < 8 ? ~uint64_t{0} : ~uint64_t{0} << (8 * (at - 8));
+    low = (low & ~lowAfter) | (LoadWord(p + 1) & lowAfter);
+    high = (high & ~highAfter) | (LoadWord(p + 9) & highAfter);
+  }
+  out.digits = n - (out.point ? 1 : 0);
+  out.mantissa = out.digits <= 8 ? DigitsValue(low, static_cast<int>(out.digits))
+                                 : DigitsValue(low, 8) * kPowersOfTenInt[out.digits - 8] +
+                                       DigitsValue(high, static_cast<int>(out.digits - 8));
+  return true;
+}
+
+// The same for digits of any length, read in runs up to the first byte that is not a digit;
+// false once there would be more than 19 digits. The bytes up to 8 past end may be read.
+inline bool TakeLongDigits(const char* p, const char* end, DecimalRun& out) {
+  if (!TakeDigitRun(p, end, out.mantissa, out.digits)) return false;
+  out.intDigits = out.digits;
+  out.point = p != end && *p == '.';
+  if (out.point && !TakeDigitRun(++p, end, out.mantissa, out.digits)) return false;
+  return p == end;
+}
+
+// The same numbers as ShortDecimal, for a text that is followed by at least 16 readable bytes:
+// digits are marked and taken many at a time, without a branch for each. False for what
+// ShortDecimal would not take, which takes the general way. With kWritten, written tells
+// whether the text is as IsWrittenRealText takes it, from what the reading found anyway; every
+// such text is read here.
 template <bool kWritten>
 bool PaddedShortDecimal(std::string_view s, double& value, bool& written) {
   const char* p = s.data();
@@ -162,30 +213,16 @@ bool PaddedShortDecimal(std::string_view s, double& value, bool& written) {
     ++p;
   }
   const char* const intStart = p;
-  // Most parts have fewer than eight digits: one word each, straight through.
-  uint64_t word = LoadWord(p);
-  std::ptrdiff_t digits = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
-  uint64_t mantissa = DigitsValue(word, static_cast<int>(digits));
-  p += digits;
-  if (digits == 8 && !TakeDigitRun(p, end, mantissa, digits)) [[unlikely]]
-    return false;
-  const std::ptrdiff_t intDigits = digits;
-  std::ptrdiff_t decimals = 0;
-  const bool point = p != end && *p == '.';
-  if (point) {
-    ++p;
-    word = LoadWord(p);
-    const std::ptrdiff_t k = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
-    if (k < 8 && digits + k <= kMaxShortDigits) [[likely]] {
-      mantissa = mantissa * kPowersOfTenInt[k] + DigitsValue(word, static_cast<int>(k));
-      digits += k;
-      p += k;
-    } else if (!TakeDigitRun(p, end, mantissa, digits)) {
-      return false;
-    }
-    decimals = digits - intDigits;
-  }
-  if (p != end || digits == 0 || decimals > 22 || mantissa > kExactMantissa) return false;
+  DecimalRun parts;
+  const std::ptrdiff_t n = end - p;
+  const bool taken =
+      n <= 16 ? n > 0 && TakeShortDigits(p, n, parts) : TakeLongDigits(p, end, parts);
+  const uint64_t mantissa = parts.mantissa;
+  const std::ptrdiff_t digits = parts.digits;
+  const std::ptrdiff_t intDigits = parts.intDigits;
+  const bool point = parts.point;
+  const std::ptrdiff_t decimals = digits - intDigits;
+  if (!taken || digits == 0 || decimals > 22 || mantissa > kExactMantissa) return false;
   const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
   value = negative ? -magnitude : magnitude;
   if constexpr (kWritten) {
@@ -325,8 +362,6 @@ constexpr uint64_t kPowersOfFive[] = {
 constexpr uint64_t kTenTo8 = 100000000;
 constexpr uint64_t kTenTo15 = 1000000000000000;
 constexpr uint64_t kAsciiZeros = 0x3030303030303030ull;
-
-__extension__ typedef unsigned __int128 Uint128;
 
 // Values from 1e-3 up to 1e15 (those of more than six decimals or from 1e9) in the general
 // format: fixed notation of the value's rounding to

@@ -16,8 +16,8 @@ std::u16string IntToText(int32_t value);
 // Decimal real with "." separator, optional exponent; 0 for empty or malformed text and for a
 // value that overflows a double.
 double TextToFloat(std::u16string_view s);
-// The same for ASCII text held as bytes that are followed by at least 8 more that may be read
-// (their values do not matter): eight digits are taken at a time.
+// The same for ASCII text held as bytes that are followed by at least 16 more that may be read
+// (their values do not matter): the digits are taken many at a time.
 double PaddedTextToFloat(std::string_view ascii);
 // The same, telling also whether the text is as IsWrittenRealText takes it.
 double PaddedTextToFloat(std::string_view ascii, bool& asWritten);

@@ -52,7 +52,7 @@ class Words {
   std::u16string_view operator[](int32_t k) const {
     return k < n_ ? words_[static_cast<std::size_t>(k)] : std::u16string_view();
   }
-  // A word cut from the bytes of a line is read from them, eight digits at a time.
+  // A word cut from the bytes of a line is read from them, many digits at a time.
   // Each word read so is marked when it is a number as the writer writes it.
   double Real(int32_t k) const {
     if (k >= rawCount_) return TextToFloat((*this)[k]);
@@ -165,26 +165,32 @@ class Words {
       }
       return n;
     };
-    // Eight bytes at a time into eight code units; the room past the line takes the overrun.
-    if (chars_.size() < n + 8) chars_.resize(n + 8);
+    // Sixteen (or eight) bytes at a time into as many code units; the room past the line takes
+    // the overrun.
+    if (chars_.size() < n + 16) chars_.resize(n + 16);
     char16_t* const out = chars_.data();
-    for (std::size_t at = 0; at < n; at += 8) {
-      const uint64_t x = detail::LoadWord(line.data() + at);
-      const auto spread = [](uint64_t four) {
-        four = (four | four << 16) & 0x0000FFFF0000FFFFull;
-        return (four | four << 8) & 0x00FF00FF00FF00FFull;
-      };
-      const uint64_t low = spread(x & 0xFFFFFFFFull), high = spread(x >> 32);
-      std::memcpy(out + at, &low, sizeof low);
-      std::memcpy(out + at + 4, &high, sizeof high);
-    }
+    detail::WidenAscii(line.data(), n, out);
     int32_t i = 0;
     std::size_t end = 0;
-    for (std::size_t start = next(0, false); start < n; start = next(end, false)) {
-      end = next(start, true);
+    const auto take = [&](std::size_t start) {
       words_[static_cast<std::size_t>(i)] = std::u16string_view(out + start, end - start);
       raw_[static_cast<std::size_t>(i)] = line.substr(start, end - start);
       ++i;
+    };
+    if (n <= 64) {
+      // One block: the words' first and last bytes straight from the bits.
+      const uint64_t inWords = ~separators[0] & (n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1);
+      uint64_t starts = inWords & ~(inWords << 1);
+      uint64_t lasts = inWords & ~(inWords >> 1);
+      for (; starts != 0; starts &= starts - 1, lasts &= lasts - 1) {
+        end = static_cast<std::size_t>(std::countr_zero(lasts)) + 1;
+        take(static_cast<std::size_t>(std::countr_zero(starts)));
+      }
+    } else {
+      for (std::size_t start = next(0, false); start < n; start = next(end, false)) {
+        end = next(start, true);
+        take(start);
+      }
     }
     const bool endsInWord = i > 0 && end == n;
     // A blank after the last word, or a line of no word at all, leaves an empty last word.
@@ -759,7 +765,7 @@ constexpr bool AnywhereCodesHoldEquals() {
   return true;
 }
 static_assert(AnywhereCodesHoldEquals());
-static_assert(platform::TextLineReader::kRawLineSlack >= 8);
+static_assert(platform::TextLineReader::kRawLineSlack >= 16);
 
 // The characters that start no code: a record of four words starting with one of them is a
 // plain line.

@@ -166,7 +166,7 @@ TEST(TextToFloat, LongTextsAreReadExactly) {
   EXPECT_EQ(TextToFloat(U("0.1" + zeros + "1")), 0.1);
 }
 
-// The padded reader takes eight bytes at a time and looks past the text's end: whatever follows,
+// The padded reader takes many bytes at a time and looks past the text's end: whatever follows,
 // it must read every text as the general reader does, bit for bit.
 TEST(TextToFloat, PaddedReaderAgreesWithGeneral) {
   std::mt19937_64 rng(77);
@@ -185,9 +185,9 @@ TEST(TextToFloat, PaddedReaderAgreesWithGeneral) {
       for (int k = static_cast<int>(rng() % most); k > 0; --k)
         text += static_cast<char>('0' + rng() % 10);
     }
+    // Digits and points past the end must not be taken for the text's.
     std::string padded = text;
-    for (int k = 0; k < 8; ++k)
-      padded += static_cast<char>(rng() % 3 == 0 ? ' ' : '0' + rng() % 10);
+    for (int k = 0; k < 16; ++k) padded += " .0123456789"[rng() % 12];
     const double expected = TextToFloat(test::U(text));
     const double got = PaddedTextToFloat(std::string_view(padded).substr(0, text.size()));
     ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "\"" << text << "\"";
@@ -518,7 +518,7 @@ TEST(IsWrittenRealText, OnlyTheWritersOwnTexts) {
       for (int k = 0; k < fracDigits; ++k) text += static_cast<char>('0' + rng() % 10);
     }
     if (rng() % 7 == 0) text.insert(0, "+");
-    std::string padded = text + std::string(8, static_cast<char>('0' + rng() % 10));
+    std::string padded = text + std::string(16, static_cast<char>('0' + rng() % 10));
     bool asWritten = true;
     const double value =
         PaddedTextToFloat(std::string_view(padded).substr(0, text.size()), asWritten);
@@ -545,12 +545,13 @@ TEST(IsWrittenRealText, OnlyTheWritersOwnTexts) {
   }
 }
 
-// The marks of the bytes a record is cut at, and the line end, found sixteen (or eight) bytes
-// at a time: the same as byte by byte, for every length up to 64, whatever follows the bytes.
+// The marks of the bytes a record is cut at, the line end, the digits and points of a number,
+// and the bytes widened to code units, sixteen (or eight) bytes at a time: the same as byte by
+// byte, for every length up to 64, whatever follows the bytes.
 TEST(WordBytes, MarksAndLineEndsAsByteByByte) {
   std::mt19937 rng(64);
-  const char kBytes[] = {' ', '\t', '"', '=',    '\r',   '\n',   '0', '9',
-                         '.', '-',  'a', '\x80', '\xA0', '\xFF', '\0'};
+  const char kBytes[] = {' ', '\t', '"', '=',    '\r',   '\n',   '0',  '9',    '/',   ':',
+                         '.', '-',  'a', '\x80', '\xA0', '\xFF', '\0', '\xB0', '\xB9'};
   std::vector<char> buffer(64 + 16);
   for (int round = 0; round < 2000; ++round) {
     for (char& c : buffer) c = kBytes[rng() % sizeof kBytes];
@@ -575,6 +576,23 @@ TEST(WordBytes, MarksAndLineEndsAsByteByByte) {
       bool nonAscii = false;
       ASSERT_EQ(detail::FindLineEnd(buffer.data(), n, nonAscii), end) << n;
       ASSERT_EQ(nonAscii, expectedNonAscii) << n;
+
+      std::vector<char16_t> wide(n + 16, u'?');
+      detail::WidenAscii(buffer.data(), n, wide.data());
+      for (std::size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(wide[i], static_cast<char16_t>(static_cast<unsigned char>(buffer[i]))) << n;
+      }
+    }
+    for (std::size_t at = 0; at + 16 <= buffer.size(); ++at) {
+      detail::DigitMarks expected;
+      for (std::size_t i = 0; i < 16; ++i) {
+        const char c = buffer[at + i];
+        if (c >= '0' && c <= '9') expected.digits |= uint32_t{1} << i;
+        if (c == '.') expected.points |= uint32_t{1} << i;
+      }
+      const detail::DigitMarks marks = detail::MarkDigitBytes(buffer.data() + at);
+      ASSERT_EQ(marks.digits, expected.digits) << at;
+      ASSERT_EQ(marks.points, expected.points) << at;
     }
   }
 }
