@@ -12,17 +12,26 @@
 #include <system_error>
 
 #include "base/word_bytes.hpp"
+#include "geom/numbers_padded.hpp"
 
 namespace tomarigi {
 
 namespace {
 
+using detail::DecimalRun;
 using detail::DigitPair;
 using detail::DigitsValue;
 using detail::EightDigits;
+using detail::kExactMantissa;
+using detail::kExactPowersOfTen;
+using detail::kFixedMinExponent;
+using detail::kFloatDigits;
+using detail::kMaxShortDigits;
+using detail::kPowersOfTenInt;
 using detail::LeadingDigits;
 using detail::LoadWord;
 using detail::StoreWord;
+using detail::TakeDigitRun;
 
 constexpr char16_t kSpace = u' ';
 // Before a further hexadecimal digit is taken the value may not exceed this (eight digits).
@@ -30,10 +39,8 @@ constexpr uint32_t kHexDigitLimit = 0x0FFFFFFFu;
 // Longest real text converted on the stack; longer texts (never written by the host) take a
 // heap copy.
 constexpr std::size_t kFloatStackChars = 256;
-// Significant digits of the general real format.
-constexpr int kFloatDigits = 15;
-// Fixed notation is used for decimal exponents e (value = 0.d1d2... x 10^e) in this range.
-constexpr int kFixedMinExponent = -3;
+// Fixed notation is used for decimal exponents e (value = 0.d1d2... x 10^e) from
+// kFixedMinExponent up to this.
 constexpr int kFixedMaxExponent = 15;
 
 // Appends ASCII chars as code units without a temporary string.
@@ -88,17 +95,6 @@ bool ReadDecimalDigits(std::u16string_view s, std::size_t i, uint32_t limit, uin
 
 __extension__ typedef unsigned __int128 Uint128;
 
-// Powers of ten that are exact doubles.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr uint64_t kPowersOfTenInt[] = {1,      10,      100,      1000,     10000,
-                                        100000, 1000000, 10000000, 100000000};
-// Up to this many digits a decimal mantissa cannot wrap 64 bits.
-constexpr std::ptrdiff_t kMaxShortDigits = 19;
-// Largest integer mantissa held exactly by a double.
-constexpr uint64_t kExactMantissa = uint64_t{1} << 53;
-
 // Short plain decimals ("123.456", "-7", ".5"), the host's usual numbers: the mantissa and the
 // power of ten are exact doubles, so their quotient is the correctly rounded value. Returns
 // false for anything else (exponent, too many digits, malformed), which takes the full path.
@@ -128,122 +124,6 @@ bool ShortDecimal(std::basic_string_view<Char> s, double& value) {
   }
   const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
   value = negative ? -magnitude : magnitude;
-  return true;
-}
-
-// Adds the run of digits at p to mantissa, which holds digits digits so far, and moves p past
-// it; eight digits are taken at a time. False once the number would have more than 19 digits,
-// which could wrap the mantissa. The bytes from p up to 8 past end may be read.
-inline bool TakeDigitRun(const char*& p, const char* end, uint64_t& mantissa,
-                         std::ptrdiff_t& digits) {
-  for (;;) {
-    const uint64_t word = LoadWord(p);
-    const std::ptrdiff_t k = std::min<std::ptrdiff_t>(LeadingDigits(word), end - p);
-    if (digits + k > kMaxShortDigits) return false;
-    mantissa = mantissa * kPowersOfTenInt[k] + DigitsValue(word, static_cast<int>(k));
-    digits += k;
-    p += k;
-    if (k < 8) [[likely]]
-      return true;
-  }
-}
-
-// The digits of a plain decimal: its mantissa (the digits without the point), how many digits it
-// has and how many stand before the point.
-struct DecimalRun {
-  uint64_t mantissa = 0;
-  std::ptrdiff_t digits = 0;
-  std::ptrdiff_t intDigits = 0;
-  bool point = false;
-};
-
-// Digits with at most one point among them, n (1 to 16) bytes at p, which are followed by at
-// least 17 - n readable bytes: they are marked all at once, the point is cut out by taking the
-// bytes after it from one byte further on, and the digits are taken eight at a time. False for
-// any other byte.
-inline bool TakeShortDigits(const char* p, std::ptrdiff_t n, DecimalRun& out) {
-  const detail::DigitMarks marks = detail::MarkDigitBytes(p);
-  const uint32_t inText = (uint32_t{1} << n) - 1;
-  const uint32_t points = marks.points & inText;
-  if (((marks.digits | points) & inText) != inText || (points & (points - 1)) != 0) return false;
-  uint64_t low = LoadWord(p);
-  uint64_t high = LoadWord(p + 8);
-  out.point = points != 0;
-  out.intDigits = n;
-  if (out.point) {
-    const int at = std::countr_zero(points);
-    out.intDigits = at;
-    // The bytes from the point on, in each half.
-    const uint64_t lowAfter = at < 8 ? ~uint64_t{0} << (8 * at) : 0;
-    const uint64_t highAfter = at < 8 ? ~uint64_t{0} : ~uint64_t{0} << (8 * (at - 8));
-    low = (low & ~lowAfter) | (LoadWord(p + 1) & lowAfter);
-    high = (high & ~highAfter) | (LoadWord(p + 9) & highAfter);
-  }
-  out.digits = n - (out.point ? 1 : 0);
-  out.mantissa = out.digits <= 8 ? DigitsValue(low, static_cast<int>(out.digits))
-                                 : DigitsValue(low, 8) * kPowersOfTenInt[out.digits - 8] +
-                                       DigitsValue(high, static_cast<int>(out.digits - 8));
-  return true;
-}
-
-// The same for digits of any length, read in runs up to the first byte that is not a digit;
-// false once there would be more than 19 digits. The bytes up to 8 past end may be read.
-inline bool TakeLongDigits(const char* p, const char* end, DecimalRun& out) {
-  if (!TakeDigitRun(p, end, out.mantissa, out.digits)) return false;
-  out.intDigits = out.digits;
-  out.point = p != end && *p == '.';
-  if (out.point && !TakeDigitRun(++p, end, out.mantissa, out.digits)) return false;
-  return p == end;
-}
-
-// The same numbers as ShortDecimal, for a text that is followed by at least 16 readable bytes:
-// digits are marked and taken many at a time, without a branch for each. False for what
-// ShortDecimal would not take, which takes the general way. With kWritten, written tells
-// whether the text is as IsWrittenRealText takes it, from what the reading found anyway; every
-// such text is read here.
-template <bool kWritten>
-bool PaddedShortDecimal(std::string_view s, double& value, bool& written) {
-  const char* p = s.data();
-  const char* const end = p + s.size();
-  bool negative = false;
-  bool plus = false;
-  if (p != end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    plus = !negative;
-    ++p;
-  }
-  const char* const intStart = p;
-  DecimalRun parts;
-  const std::ptrdiff_t n = end - p;
-  const bool taken =
-      n <= 16 ? n > 0 && TakeShortDigits(p, n, parts) : TakeLongDigits(p, end, parts);
-  const uint64_t mantissa = parts.mantissa;
-  const std::ptrdiff_t digits = parts.digits;
-  const std::ptrdiff_t intDigits = parts.intDigits;
-  const bool point = parts.point;
-  const std::ptrdiff_t decimals = digits - intDigits;
-  if (!taken || digits == 0 || decimals > 22 || mantissa > kExactMantissa) return false;
-  const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
-  value = negative ? -magnitude : magnitude;
-  if constexpr (kWritten) {
-    if (plus || intDigits == 0 || (point && (decimals == 0 || end[-1] == '0'))) {
-      written = false;
-    } else if (*intStart != '0') {
-      written = digits <= kFloatDigits;
-    } else if (intDigits != 1) {
-      written = false;
-    } else if (!point) {
-      written = !negative;  // "0"
-    } else {
-      // "0.", zeros, then the significant digits, which are the mantissa's (not 0: the last
-      // digit is not).
-      std::ptrdiff_t significant = 1;
-      for (uint64_t power = 10; significant <= kFloatDigits && mantissa >= power; power *= 10) {
-        ++significant;
-      }
-      written = decimals - significant <= -kFixedMinExponent && significant <= kFloatDigits;
-    }
-  }
   return true;
 }
 
@@ -568,16 +448,17 @@ double RealFromText(std::basic_string_view<Char> s) {
 
 double TextToFloat(std::u16string_view s) { return RealFromText(s); }
 
-double PaddedTextToFloat(std::string_view ascii) {
-  double quick = 0.0;
-  bool written = false;
-  return PaddedShortDecimal<false>(ascii, quick, written) ? quick : RealFromText(ascii);
-}
+double detail::AsciiToFloat(std::string_view ascii) { return RealFromText(ascii); }
 
-double PaddedTextToFloat(std::string_view ascii, bool& asWritten) {
-  double quick = 0.0;
-  asWritten = false;
-  return PaddedShortDecimal<true>(ascii, quick, asWritten) ? quick : RealFromText(ascii);
+bool detail::LongDecimalValue(const char* p, const char* end, bool negative, bool plus,
+                              double& value, bool& written) {
+  const char* const intStart = p;
+  DecimalRun run;
+  if (!TakeDigitRun(p, end, run.mantissa, run.digits)) return false;
+  run.intDigits = run.digits;
+  run.point = p != end && *p == '.';
+  if (run.point && !TakeDigitRun(++p, end, run.mantissa, run.digits)) return false;
+  return p == end && DecimalValue(run, negative, plus, intStart, end, value, written);
 }
 
 std::size_t FormatFloatAscii(double value, char* out) {

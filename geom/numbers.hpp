@@ -16,11 +16,7 @@ std::u16string IntToText(int32_t value);
 // Decimal real with "." separator, optional exponent; 0 for empty or malformed text and for a
 // value that overflows a double.
 double TextToFloat(std::u16string_view s);
-// The same for ASCII text held as bytes that are followed by at least 16 more that may be read
-// (their values do not matter): the digits are taken many at a time.
-double PaddedTextToFloat(std::string_view ascii);
-// The same, telling also whether the text is as IsWrittenRealText takes it.
-double PaddedTextToFloat(std::string_view ascii, bool& asWritten);
+// The reader's own form for ASCII bytes, PaddedTextToFloat, is in geom/numbers_padded.hpp.
 // General format with 15 significant digits: "0.3", "1E20", "-4.5E-6".
 std::u16string FloatToText(double value);
 // The same text appended to out, for the writer's hot path.
@@ -33,7 +29,7 @@ constexpr std::size_t kFloatTextRoom = 48;
 std::size_t FormatFloatAscii(double value, char* out);
 // Whether text is exactly what FormatFloatAscii writes for the value it reads as, in the fixed
 // notation: then a record of such numbers can go out as the text it came in. The rule as it
-// reads; the reader finds the same while it reads a number (PaddedTextToFloat above), and the
+// reads; the reader finds the same while it reads a number (PaddedTextToFloat), and the
 // tests hold the two together.
 bool IsWrittenRealText(std::string_view text);
 

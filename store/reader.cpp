@@ -22,6 +22,7 @@
 
 #include "base/word_bytes.hpp"
 #include "geom/numbers.hpp"
+#include "geom/numbers_padded.hpp"
 #include "geom/tolerances.hpp"
 #include "platform/platform.hpp"
 #include "platform/text_codec.hpp"

@@ -8,6 +8,7 @@
 
 #include "base/word_bytes.hpp"
 #include "geom/numbers.hpp"
+#include "geom/numbers_padded.hpp"
 #include "store/jgdata.hpp"
 #include "store/reader_detail.hpp"
 

@@ -14,6 +14,7 @@
 
 #include "base/word_bytes.hpp"
 #include "geom/numbers.hpp"
+#include "geom/numbers_padded.hpp"
 #include "geom/text.hpp"
 #include "support/test_support.hpp"
 
