@@ -1,4 +1,5 @@
-// The attribute records, sent only when their value changes (or when a force flag demands it).
+// The attribute records, sent only when their value changes (or when a force flag demands it);
+// the tests for the commonest are inline in jgdata.hpp.
 #include <cstdint>
 #include <string>
 
@@ -47,8 +48,7 @@ void TJGdata::S_Area() {
   SendMem(line);
 }
 
-void TJGdata::S_LGrp(int32_t lgrp) {
-  if (!w_FlgLGrp && lgrp == w_LGrp) return;
+void TJGdata::SendLGrp(int32_t lgrp) {
   std::u16string& line = detail::StartRecord(u"lg");
   detail::AppendHexText(line, lgrp);
   SendMem(line);
@@ -57,8 +57,7 @@ void TJGdata::S_LGrp(int32_t lgrp) {
   w_FlgLay = true;  // a new layer group needs its layer again
 }
 
-void TJGdata::S_Lay(int32_t lay) {
-  if (!w_FlgLay && lay == w_Lay) return;
+void TJGdata::SendLay(int32_t lay) {
   std::u16string& line = detail::StartRecord(u"ly");
   detail::AppendHexText(line, lay);
   SendMem(line);
@@ -66,9 +65,7 @@ void TJGdata::S_Lay(int32_t lay) {
   w_FlgLay = false;
 }
 
-void TJGdata::S_Col(int32_t col, int32_t mode) {
-  if (mode == 1) col = GetColorItems(col);
-  if (!w_FlgCol && col == w_Col) return;
+void TJGdata::SendCol(int32_t col) {
   std::u16string& line = detail::StartRecord(u"lc");
   AppendIntText(line, col);
   SendMem(line);
@@ -77,9 +74,7 @@ void TJGdata::S_Col(int32_t col, int32_t mode) {
   w_FlgSCol = false;
 }
 
-void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
-  if (mode == 1) ltp = GetLtypeItems(ltp);
-  if (!w_FlgLtp && ltp == w_Ltp) return;
+void TJGdata::SendLtp(int32_t ltp) {
   std::u16string& line = detail::StartRecord(u"lt");
   AppendIntText(line, ltp);
   SendMem(line);
@@ -87,12 +82,7 @@ void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
   w_FlgLtp = false;
 }
 
-// Widths are exchanged only when the input carried one.
-void TJGdata::S_Wid(int32_t wid) {
-  if (!WidF) return;
-  if (wid == -1) wid = CurWid;
-  wid = WidthOrZero(wid);
-  if (!w_FlgWid && wid == w_Wid) return;
+void TJGdata::SendWid(int32_t wid) {
   std::u16string& line = detail::StartRecord(u"lw");
   AppendIntText(line, wid);
   SendMem(line);
@@ -187,10 +177,6 @@ void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) {
   if (at3) SendMem(u"z3");
   if (at4 && !at5) SendMem(u"z4");
   if (at5) SendMem(u"z5");
-}
-
-void TJGdata::S_Attr(int32_t att) {
-  S_Attr((att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);
 }
 
 void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5) {

@@ -27,6 +27,7 @@
 #include "base/default_init_allocator.hpp"
 #include "platform/platform.hpp"
 #include "store/answer_writer.hpp"
+#include "store/entity_rules.hpp"
 #include "store/output_lines.hpp"
 #include "store/own_lines.hpp"
 #include "store/records.hpp"
@@ -95,18 +96,39 @@ class TJGdata {
   void S_Init();
   void S_Comment(std::u16string_view s);
   void S_Area();
-  void S_LGrp(int32_t lgrp);
-  void S_Lay(int32_t lay);
-  void S_Col(int32_t col, int32_t mode);
-  void S_Ltp(int32_t ltp, int32_t mode);
-  void S_Wid(int32_t wid);
+  // Sent only when the value changes (or the force flag is set): the test is inline, since the
+  // writer makes it for every entity and it nearly always holds.
+  void S_LGrp(int32_t lgrp) {
+    if (w_FlgLGrp || lgrp != w_LGrp) SendLGrp(lgrp);
+  }
+  void S_Lay(int32_t lay) {
+    if (w_FlgLay || lay != w_Lay) SendLay(lay);
+  }
+  void S_Col(int32_t col, int32_t mode) {
+    if (mode == 1) col = GetColorItems(col);
+    if (w_FlgCol || col != w_Col) SendCol(col);
+  }
+  void S_Ltp(int32_t ltp, int32_t mode) {
+    if (mode == 1) ltp = GetLtypeItems(ltp);
+    if (w_FlgLtp || ltp != w_Ltp) SendLtp(ltp);
+  }
+  // Widths are exchanged only when the input carried one.
+  void S_Wid(int32_t wid) {
+    if (!WidF) return;
+    wid = WidthOrZero(wid == -1 ? CurWid : wid);
+    if (w_FlgWid || wid != w_Wid) SendWid(wid);
+  }
   void S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode);
   void S_Mbs(int32_t mbs);
   void S_Font(const std::u16string& fnt);
   void S_PCol(int32_t col, int32_t mode);
   void S_SCol(int32_t col);
   void S_SColRGB(int32_t r, int32_t g, int32_t b);
-  void S_Attr(int32_t att);
+  // Sent on every call, for each bit set.
+  void S_Attr(int32_t att) {
+    if ((att & 31) != 0)
+      S_Attr((att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);
+  }
   void S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5);
   void S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5);
 
@@ -333,6 +355,12 @@ class TJGdata {
   bool HasOwnLine(int32_t pos) const { return ownLines_.Has(pos); }
 
  private:
+  // The attribute records themselves, once their value changed.
+  void SendLGrp(int32_t lgrp);
+  void SendLay(int32_t lay);
+  void SendCol(int32_t col);
+  void SendLtp(int32_t ltp);
+  void SendWid(int32_t wid);
   // The line the entity being written came from, when it has one and it can be read back: then
   // it is sent as it stands, in place of the geometry record it reads as.
   bool SendOwnLine();
