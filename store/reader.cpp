@@ -205,7 +205,7 @@ class Words {
     // Loose when any separator is not a single one straight after a word: one that comes first
     // or follows another.
     uint64_t misplaced = separators[0] & 1;
-    for (std::size_t block = 0; block < kBlocks; ++block) {
+    for (std::size_t block = 0; block * 64 < n; ++block) {
       const uint64_t before = block > 0 ? separators[block - 1] >> 63 : 0;
       misplaced |= separators[block] & (separators[block] << 1 | before);
     }
@@ -790,6 +790,11 @@ const RuleList& CandidateRules(std::u16string_view w0) {
 }
 
 bool CodeMatches(const Rule& rule, std::u16string_view w0) {
+  // The second character first: it tells most codes of the same start apart at once.
+  if (rule.match != Match::kAnywhere && rule.code.size() >= 2 &&
+      (w0.size() < 2 || w0[1] != rule.code[1])) {
+    return false;
+  }
   switch (rule.match) {
     case Match::kWhole: return w0 == rule.code;
     case Match::kStart: return w0.starts_with(rule.code);
