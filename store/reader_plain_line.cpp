@@ -61,7 +61,10 @@ bool ParsePlainLineBytes(std::string_view line, std::array<double, 4>& values, b
   constexpr std::size_t kMaxBytes = 64;
   uint64_t blanks = 0;
   bool tabs = false;
-  if (line.empty() || line.size() > kMaxBytes || !SeparatorBits(line, blanks, tabs)) return false;
+  if (line.empty() || line.size() > kMaxBytes) return false;
+  // A line that starts with a code, the commonest of the other records, is told at once.
+  if (line[0] != ' ' && line[0] != '\t' && !StartsNoCode(line[0])) return false;
+  if (!SeparatorBits(line, blanks, tabs)) return false;
   const uint64_t inLine =
       line.size() == kMaxBytes ? ~uint64_t{0} : (uint64_t{1} << line.size()) - 1;
   const uint64_t inWords = ~blanks & inLine;
