@@ -171,7 +171,7 @@ bool TextLineReader::Refill() {
   return true;
 }
 
-bool TextLineReader::NextRawLine(std::string_view& bytes, bool& ascii) {
+bool TextLineReader::NextRawLineAcross(std::string_view& bytes, bool& ascii) {
   std::size_t scanned = 0;  // bytes of this line looked at so far
   uint64_t seen = 0;
   for (;;) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/word_bytes.hpp"
+
 namespace tomarigi::platform {
 
 enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
@@ -96,7 +98,20 @@ class TextLineReader {
   // The next line's bytes, undecoded, for the two byte encodings (ANSI and UTF-8); valid until
   // the next call. ascii tells whether every byte is below 0x80. False after the last line.
   // The kRawLineSlack bytes after the line may be read too; what they hold is unspecified.
-  bool NextRawLine(std::string_view& bytes, bool& ascii);
+  // Inline for the common case, a line whose end lies in the bytes read, with a byte after it
+  // that tells a CR LF from a CR.
+  bool NextRawLine(std::string_view& bytes, bool& ascii) {
+    const char* const p = buffer_.get() + begin_;
+    const std::size_t buffered = end_ - begin_;
+    bool nonAscii = false;
+    const std::size_t stop = detail::FindLineEnd(p, buffered, nonAscii);
+    if (stop + 1 >= buffered) return NextRawLineAcross(bytes, ascii);
+    bytes = std::string_view(p, stop);
+    ascii = !nonAscii;
+    lineOffset_ = dropped_ + begin_;
+    begin_ += stop + (p[stop] == '\r' && p[stop + 1] == '\n' ? 2 : 1);
+    return true;
+  }
   static constexpr std::size_t kRawLineSlack = 16;
   // Where the last line from NextRawLine starts, in bytes from the start of the source.
   std::uint64_t LastLineOffset() const { return lineOffset_; }
@@ -113,6 +128,8 @@ class TextLineReader {
   // failure. Offsets relative to begin_ stay valid.
   bool Refill();
   bool NextUtf16Line(std::u16string& line);
+  // NextRawLine for the other lines: those that run past the bytes read, and the last.
+  bool NextRawLineAcross(std::string_view& bytes, bool& ascii);
 
   // Grows the buffer to capacity bytes, keeping the bytes read (begin_ is 0 here).
   void Grow(std::size_t capacity);
