@@ -735,6 +735,9 @@ constexpr std::size_t kRuleCount = std::size(kRules);
 // anywhere-code and the code-less plain line). Saves comparing every code for every record.
 struct RuleList {
   std::array<uint8_t, kRuleCount> rules{};
+  // The second character of each one's code when a first word must have it there to match,
+  // else 0: most codes of one start are told apart by it without comparing them whole.
+  std::array<char16_t, kRuleCount> second{};
   uint8_t count = 0;
 };
 
@@ -746,8 +749,12 @@ constexpr std::array<RuleList, 128> RulesByStart() {
   std::array<RuleList, 128> lists{};
   for (std::size_t c = 0; c < lists.size(); ++c) {
     for (std::size_t k = 0; k < kRuleCount; ++k) {
-      if (MatchesAnyStart(kRules[k]) || kRules[k].code[0] == c) {
-        lists[c].rules[lists[c].count++] = static_cast<uint8_t>(k);
+      const Rule& rule = kRules[k];
+      if (MatchesAnyStart(rule) || rule.code[0] == c) {
+        RuleList& list = lists[c];
+        list.second[list.count] =
+            rule.match != Match::kAnywhere && rule.code.size() >= 2 ? rule.code[1] : 0;
+        list.rules[list.count++] = static_cast<uint8_t>(k);
       }
     }
   }
@@ -790,11 +797,6 @@ const RuleList& CandidateRules(std::u16string_view w0) {
 }
 
 bool CodeMatches(const Rule& rule, std::u16string_view w0) {
-  // The second character first: it tells most codes of the same start apart at once.
-  if (rule.match != Match::kAnywhere && rule.code.size() >= 2 &&
-      (w0.size() < 2 || w0[1] != rule.code[1])) {
-    return false;
-  }
   switch (rule.match) {
     case Match::kWhole: return w0 == rule.code;
     case Match::kStart: return w0.starts_with(rule.code);
@@ -837,7 +839,10 @@ const Rule* Dispatch(TJGdata& jg, const Words& words) {
   const std::u16string_view w0 = words[0];
   if (n == 1 && w0.empty()) return nullptr;
   const RuleList& candidates = CandidateRules(w0);
+  // A second character no code has: 0 never is one, since a code holds none.
+  const char16_t second = w0.size() >= 2 && w0[1] != 0 ? w0[1] : char16_t{0xFFFF};
   for (std::size_t k = 0; k < candidates.count; ++k) {
+    if (candidates.second[k] != 0 && candidates.second[k] != second) continue;
     const Rule& rule = kRules[candidates.rules[k]];
     if (n < rule.minWords || n > rule.maxWords) continue;
     // A code looked for anywhere holds an equals sign (see AnywhereCodesHoldEquals).
