@@ -129,14 +129,16 @@ void OutputBlock::Reset(int32_t first) {
   numeric_ = 0;
 }
 
-char* OutputLines::Room(std::size_t bytes) {
+// Inline where lines are added: once for every line of the answer.
+[[gnu::always_inline]] inline char* OutputLines::Room(std::size_t bytes) {
   auto& b = held_.bytes_;
   const std::size_t need = held_.used_ + bytes + kLineEnd.size();
-  if (need > b.size()) b.resize(std::max(need, b.size() + kRoomStep));
+  if (need > b.size()) [[unlikely]]
+    b.resize(std::max(need, b.size() + kRoomStep));
   return b.data() + held_.used_;
 }
 
-void OutputLines::EndLine(std::size_t length) {
+[[gnu::always_inline]] inline void OutputLines::EndLine(std::size_t length) {
   char* const end = held_.bytes_.data() + held_.used_ + length;
   end[0] = kLineEnd[0];
   end[1] = kLineEnd[1];

@@ -99,8 +99,10 @@ class OutputLines {
   void Reserve(std::size_t lines, std::size_t bytes);
 
  private:
-  char* Room(std::size_t bytes);
-  void EndLine(std::size_t length);
+  // Room for a line of up to bytes bytes and its CR LF, then its end: inline in
+  // output_lines.cpp, the only place lines are added.
+  inline char* Room(std::size_t bytes);
+  inline void EndLine(std::size_t length);
   // Gives the held numeric records their text, for the readers above.
   void MakeText() const;
 
