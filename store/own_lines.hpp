@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -70,5 +71,55 @@ class OwnLines {
   std::size_t windowBytes_ = 0;
   bool failed_ = false;
 };
+
+// Inline: both run once for nearly every entity of a big selection.
+// Longer lines than a length byte holds are formatted as usual; no record written the same way
+// comes near.
+inline void OwnLines::Note(int32_t pos, std::uint64_t offset, std::size_t length) {
+  const auto at = static_cast<std::size_t>(pos);
+  if (!noting_ || pos < 0 || at < length_.size() || offset < notedEnd_ || length == 0 ||
+      length > std::numeric_limits<std::uint8_t>::max()) {
+    return;
+  }
+  if (length_.size() < at) {
+    length_.resize(at, 0);
+    gap_.resize(at, 0);
+  }
+  const std::uint64_t gap = offset - notedEnd_;
+  if (gap < kFar) {
+    gap_.push_back(static_cast<std::uint8_t>(gap));
+  } else {
+    gap_.push_back(kFar);
+    far_.emplace_back(pos, offset);
+  }
+  length_.push_back(static_cast<std::uint8_t>(length));
+  notedEnd_ = offset + length;
+}
+
+inline bool OwnLines::LineOf(int32_t pos, std::string_view& line) {
+  if (!Has(pos) || failed_ || static_cast<std::size_t>(pos) < cursor_) return false;
+  // The offset of each noted line from the one before, up to pos.
+  const auto offsetAt = [this](std::size_t at) {
+    if (gap_[at] != kFar) return cursorEnd_ + gap_[at];
+    while (nextFar_ + 1 < far_.size() && static_cast<std::size_t>(far_[nextFar_].first) < at) {
+      ++nextFar_;
+    }
+    return far_[nextFar_].second;
+  };
+  const auto at = static_cast<std::size_t>(pos);
+  for (; cursor_ < at; ++cursor_) {
+    if (length_[cursor_] != 0) cursorEnd_ = offsetAt(cursor_) + length_[cursor_];
+  }
+  const std::uint64_t offset = offsetAt(at);
+  const std::size_t length = length_[at];
+  cursorEnd_ = offset + length;
+  cursor_ = at + 1;
+  if (offset + length > fileSize_) return false;
+  if (offset < windowAt_ || offset + length > windowAt_ + windowBytes_) {
+    if (!Fill(offset)) return false;
+  }
+  line = std::string_view(window_.data() + (offset - windowAt_), length);
+  return true;
+}
 
 }  // namespace tomarigi
