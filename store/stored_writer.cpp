@@ -28,13 +28,15 @@ const Rec* Entry(const EntArray<Rec>& array, int32_t count, int32_t i) {
   return &array[static_cast<std::size_t>(i)];
 }
 
-void SendLayer(TJGdata& jg, const TJwwEntAttr& att, int32_t a1, int32_t a2) {
+[[gnu::always_inline]] inline void SendLayer(TJGdata& jg, const TJwwEntAttr& att, int32_t a1,
+                                             int32_t a2) {
   jg.S_LGrp(PickLayer(a1, att.LGrp));
   jg.S_Lay(PickLayer(a2, att.Lay));
 }
 
 // Colour, line type and width of lines, circles, arcs and dimension lines.
-void SendPen(TJGdata& jg, const TJwwEntAttr& att, int32_t a3, int32_t a4, int32_t a5) {
+[[gnu::always_inline]] inline void SendPen(TJGdata& jg, const TJwwEntAttr& att, int32_t a3,
+                                           int32_t a4, int32_t a5) {
   jg.S_Col(Pick(a3, att.Col), 0);
   jg.S_Ltp(Pick(a4, att.Ltp), 0);
   jg.S_Wid(Pick(a5, att.Wid));
