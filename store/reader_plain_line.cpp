@@ -85,8 +85,7 @@ bool ParsePlainLineBytes(std::string_view line, std::array<double, 4>& values, b
     const int start = std::countr_zero(starts);
     starts &= starts - 1;
     const int length = std::countr_zero(~(inWords >> start));
-    const std::string_view word =
-        line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+    const std::string_view word(line.data() + start, static_cast<std::size_t>(length));
     bool written = false;
     value = PaddedTextToFloat(word, written);
     asWritten = asWritten && written;
