@@ -175,7 +175,7 @@ class Words {
     std::size_t end = 0;
     const auto take = [&](std::size_t start) {
       words_[static_cast<std::size_t>(i)] = std::u16string_view(out + start, end - start);
-      raw_[static_cast<std::size_t>(i)] = line.substr(start, end - start);
+      raw_[static_cast<std::size_t>(i)] = std::string_view(line.data() + start, end - start);
       ++i;
     };
     if (n <= 64) {
