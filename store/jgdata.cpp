@@ -141,22 +141,6 @@ void TJGdata::StopJwwGaibu() {
   }
 }
 
-void TJGdata::SetEntNo(int32_t a_yn, int32_t a_no) {
-  ++EntN;
-  if (EntN % 1000 == 1) EntNo.resize(static_cast<std::size_t>(EntN) + 999);
-  EntNo[static_cast<std::size_t>(EntN) - 1] = TJwwEntNo{a_yn, a_no};
-}
-
-void TJGdata::SetEntAttr(TJwwEntAttr& at) const {
-  at.IPNo = w_IPNo;
-  at.LGrp = w_LGrp;
-  at.Lay = w_Lay;
-  at.Col = w_Col;
-  at.Ltp = w_Ltp;
-  at.Wid = w_Wid;
-  at.Attr = w_Attr;
-}
-
 int32_t TJGdata::GetColorItems(int32_t col) const {
   if (col <= 0) return CurCol;
   if (col <= 9) return col;

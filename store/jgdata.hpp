@@ -52,8 +52,21 @@ class TJGdata {
   // Drops the output buffer so that a later save writes the empty-buffer record.
   void StopJwwGaibu();
   // Appends one index entry; the index grows in blocks of 1000.
-  void SetEntNo(int32_t a_yn, int32_t a_no);
-  void SetEntAttr(TJwwEntAttr& at) const;
+  // Inline: both run once for every entity read.
+  void SetEntNo(int32_t a_yn, int32_t a_no) {
+    ++EntN;
+    if (EntN % 1000 == 1) EntNo.resize(static_cast<std::size_t>(EntN) + 999);
+    EntNo[static_cast<std::size_t>(EntN) - 1] = TJwwEntNo{a_yn, a_no};
+  }
+  void SetEntAttr(TJwwEntAttr& at) const {
+    at.IPNo = w_IPNo;
+    at.LGrp = w_LGrp;
+    at.Lay = w_Lay;
+    at.Col = w_Col;
+    at.Ltp = w_Ltp;
+    at.Wid = w_Wid;
+    at.Attr = w_Attr;
+  }
 
   int32_t GetColorItems(int32_t col) const;
   int32_t GetLtypeItems(int32_t ltp) const;
