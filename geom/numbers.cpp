@@ -20,16 +20,12 @@ namespace {
 
 using detail::DecimalRun;
 using detail::DigitPair;
-using detail::DigitsValue;
 using detail::EightDigits;
 using detail::kExactMantissa;
 using detail::kExactPowersOfTen;
 using detail::kFixedMinExponent;
 using detail::kFloatDigits;
 using detail::kMaxShortDigits;
-using detail::kPowersOfTenInt;
-using detail::LeadingDigits;
-using detail::LoadWord;
 using detail::StoreWord;
 using detail::TakeDigitRun;
 
@@ -92,8 +88,6 @@ bool ReadDecimalDigits(std::u16string_view s, std::size_t i, uint32_t limit, uin
   }
   return true;
 }
-
-__extension__ typedef unsigned __int128 Uint128;
 
 // Short plain decimals ("123.456", "-7", ".5"), the host's usual numbers: the mantissa and the
 // power of ten are exact doubles, so their quotient is the correctly rounded value. Returns
@@ -242,6 +236,8 @@ constexpr uint64_t kPowersOfFive[] = {
 constexpr uint64_t kTenTo8 = 100000000;
 constexpr uint64_t kTenTo15 = 1000000000000000;
 constexpr uint64_t kAsciiZeros = 0x3030303030303030ull;
+
+__extension__ typedef unsigned __int128 Uint128;
 
 // Values from 1e-3 up to 1e15 (those of more than six decimals or from 1e9) in the general
 // format: fixed notation of the value's rounding to

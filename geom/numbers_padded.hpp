@@ -65,7 +65,7 @@ struct DecimalRun {
 // any other byte.
 [[gnu::always_inline]] inline bool TakeShortDigits(const char* p, std::ptrdiff_t n,
                                                    DecimalRun& out) {
-  const detail::DigitMarks marks = detail::MarkDigitBytes(p);
+  const DigitMarks marks = MarkDigitBytes(p);
   const uint32_t inText = (uint32_t{1} << n) - 1;
   const uint32_t points = marks.points & inText;
   if (((marks.digits | points) & inText) != inText || (points & (points - 1)) != 0) return false;

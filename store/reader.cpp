@@ -173,6 +173,7 @@ class Words {
     detail::WidenAscii(line.data(), n, out);
     int32_t i = 0;
     std::size_t end = 0;
+    // The word from start up to end.
     const auto take = [&](std::size_t start) {
       words_[static_cast<std::size_t>(i)] = std::u16string_view(out + start, end - start);
       raw_[static_cast<std::size_t>(i)] = std::string_view(line.data() + start, end - start);
@@ -773,6 +774,15 @@ constexpr bool AnywhereCodesHoldEquals() {
   return true;
 }
 static_assert(AnywhereCodesHoldEquals());
+
+// No code holds a 0, which stands for a first word without a second character.
+constexpr bool CodesHoldNoZero() {
+  for (const Rule& rule : kRules) {
+    if (rule.code.find(u'\0') != std::u16string_view::npos) return false;
+  }
+  return true;
+}
+static_assert(CodesHoldNoZero());
 static_assert(platform::TextLineReader::kRawLineSlack >= 16);
 
 // The characters that start no code: a record of four words starting with one of them is a
@@ -839,8 +849,8 @@ const Rule* Dispatch(TJGdata& jg, const Words& words) {
   const std::u16string_view w0 = words[0];
   if (n == 1 && w0.empty()) return nullptr;
   const RuleList& candidates = CandidateRules(w0);
-  // A second character no code has: 0 never is one, since a code holds none.
-  const char16_t second = w0.size() >= 2 && w0[1] != 0 ? w0[1] : char16_t{0xFFFF};
+  // The first word's second character, 0 when it has none (no code has a 0 there).
+  const char16_t second = w0.size() >= 2 ? w0[1] : char16_t{0};
   for (std::size_t k = 0; k < candidates.count; ++k) {
     if (candidates.second[k] != 0 && candidates.second[k] != second) continue;
     const Rule& rule = kRules[candidates.rules[k]];
