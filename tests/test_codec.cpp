@@ -141,15 +141,19 @@ TEST(TextLineReader, RawLinesAtEveryLength) {
   for (std::size_t length = 0; length <= 20; ++length) {
     for (std::size_t high = 0; high <= length; ++high) {  // high == length: all ASCII
       for (const std::string ending : {"", "\r", "\n", "\r\n"}) {
-        std::string line(length, 'x');
-        for (std::size_t k = 0; k < length; ++k) line[k] = static_cast<char>('a' + k);
-        if (high < length) line[high] = '\xE9';
-        TextLineReader reader(line + ending + "z");
-        std::string_view bytes;
-        bool ascii = false;
-        ASSERT_TRUE(reader.NextRawLine(bytes, ascii));
-        EXPECT_EQ(bytes, ending.empty() ? line + "z" : line) << length << ' ' << high;
-        EXPECT_EQ(ascii, high == length) << length << ' ' << high;
+        // What follows the line end, ASCII or not, tells nothing of the line.
+        for (const std::string next : {"z", "\xE9z"}) {
+          std::string line(length, 'x');
+          for (std::size_t k = 0; k < length; ++k) line[k] = static_cast<char>('a' + k);
+          if (high < length) line[high] = '\xE9';
+          TextLineReader reader(line + ending + next);
+          std::string_view bytes;
+          bool ascii = false;
+          ASSERT_TRUE(reader.NextRawLine(bytes, ascii));
+          EXPECT_EQ(bytes, ending.empty() ? line + next : line) << length << ' ' << high;
+          EXPECT_EQ(ascii, high == length && (!ending.empty() || next == "z"))
+              << length << ' ' << high;
+        }
       }
     }
   }
