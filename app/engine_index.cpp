@@ -43,11 +43,12 @@ bool IsCurveKind(int32_t kind) {
   return kind == kKindLine || kind == kKindCircle || kind == kKindArc;
 }
 
+// Without a branch for each: v - v is 0 for a finite v and NaN for an infinite or NaN one, and
+// a NaN stays in the sum.
 bool AllFinite(std::initializer_list<double> values) {
-  for (double v : values) {
-    if (!std::isfinite(v)) return false;
-  }
-  return true;
+  double zeros = 0.0;
+  for (double v : values) zeros += v - v;
+  return zeros == 0.0;
 }
 
 Box Around(double minX, double minY, double maxX, double maxY, double margin) {
@@ -65,8 +66,7 @@ bool EntityBox(const TJGdata& jg, const TJwwEntNo& entry, Box& box) {
           std::max({std::fabs(l.x1), std::fabs(l.y1), std::fabs(l.x2), std::fabs(l.y2)});
       box = Around(std::min(l.x1, l.x2), std::min(l.y1, l.y2), std::max(l.x1, l.x2),
                    std::max(l.y1, l.y2), kBoxMargin + kBoxRelMargin * scale);
-      return std::isfinite(box.minX) && std::isfinite(box.maxX) && std::isfinite(box.minY) &&
-             std::isfinite(box.maxY);
+      return AllFinite({box.minX, box.maxX, box.minY, box.maxY});
     }
     case kKindCircle:
     case kKindArc: {
@@ -94,8 +94,7 @@ bool EntityBox(const TJGdata& jg, const TJwwEntNo& entry, Box& box) {
       const double scale = std::max(std::fabs(cx), std::fabs(cy)) + reach;
       const double margin = kBoxMargin * stretch + kBoxRelMargin * scale;
       box = Around(cx - reach, cy - reach, cx + reach, cy + reach, margin);
-      return std::isfinite(box.minX) && std::isfinite(box.maxX) && std::isfinite(box.minY) &&
-             std::isfinite(box.maxY);
+      return AllFinite({box.minX, box.maxX, box.minY, box.maxY});
     }
     default: return false;
   }
