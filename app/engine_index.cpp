@@ -45,15 +45,21 @@ bool IsCurveKind(int32_t kind) {
 
 // Without a branch for each: v - v is 0 for a finite v and NaN for an infinite or NaN one, and
 // a NaN stays in the sum.
-bool AllFinite(std::initializer_list<double> values) {
-  double zeros = 0.0;
-  for (double v : values) zeros += v - v;
-  return zeros == 0.0;
+template <class... V>
+bool AllFinite(V... values) {
+  return ((values - values) + ...) == 0.0;
 }
 
 Box Around(double minX, double minY, double maxX, double maxY, double margin) {
   return Box{minX - margin, minY - margin, maxX + margin, maxY + margin};
 }
+
+// The largest coordinate of a line's ends, and the margin of its box that follows from it: the
+// margin grows with the scale, so the largest scale gives the widest margin.
+inline double LineScale(const TJwwEntLine& l) {
+  return std::max({std::fabs(l.x1), std::fabs(l.y1), std::fabs(l.x2), std::fabs(l.y2)});
+}
+double LineMargin(double scale) { return kBoxMargin + kBoxRelMargin * scale; }
 
 // The box of the entity at entry, false when it cannot be trusted.
 bool EntityBox(const TJGdata& jg, const TJwwEntNo& entry, Box& box) {
@@ -61,12 +67,10 @@ bool EntityBox(const TJGdata& jg, const TJwwEntNo& entry, Box& box) {
   switch (entry.yn) {
     case kKindLine: {
       const TJwwEntLine& l = jg.EntLine[no];
-      if (!AllFinite({l.x1, l.y1, l.x2, l.y2})) return false;
-      const double scale =
-          std::max({std::fabs(l.x1), std::fabs(l.y1), std::fabs(l.x2), std::fabs(l.y2)});
+      if (!AllFinite(l.x1, l.y1, l.x2, l.y2)) return false;
       box = Around(std::min(l.x1, l.x2), std::min(l.y1, l.y2), std::max(l.x1, l.x2),
-                   std::max(l.y1, l.y2), kBoxMargin + kBoxRelMargin * scale);
-      return AllFinite({box.minX, box.maxX, box.minY, box.maxY});
+                   std::max(l.y1, l.y2), LineMargin(LineScale(l)));
+      return AllFinite(box.minX, box.maxX, box.minY, box.maxY);
     }
     case kKindCircle:
     case kKindArc: {
@@ -78,13 +82,13 @@ bool EntityBox(const TJGdata& jg, const TJwwEntNo& entry, Box& box) {
         r = c.cr;
       } else {
         const TJwwEntArc& a = jg.EntArc[no];
-        if (!AllFinite({a.sa, a.ea, a.ka})) return false;
+        if (!AllFinite(a.sa, a.ea, a.ka)) return false;
         cx = a.cx;
         cy = a.cy;
         r = a.cr;
         he = a.he;
       }
-      if (!AllFinite({cx, cy, r, he})) return false;
+      if (!AllFinite(cx, cy, r, he)) return false;
       // A flatness of exactly 0 crosses nothing, and the pick takes it as the thinnest
       // ellipse, which lies within the radius like every flatness up to 1.
       const double flat = std::fabs(he);
@@ -94,7 +98,7 @@ bool EntityBox(const TJGdata& jg, const TJwwEntNo& entry, Box& box) {
       const double scale = std::max(std::fabs(cx), std::fabs(cy)) + reach;
       const double margin = kBoxMargin * stretch + kBoxRelMargin * scale;
       box = Around(cx - reach, cy - reach, cx + reach, cy + reach, margin);
-      return AllFinite({box.minX, box.maxX, box.minY, box.maxY});
+      return AllFinite(box.minX, box.maxX, box.minY, box.maxY);
     }
     default: return false;
   }
@@ -145,16 +149,25 @@ struct LineBand {
 
 LineBand BandOfLine(const TJwwEntLine& l) {
   LineBand band;
-  const double scale =
-      std::max({std::fabs(l.x1), std::fabs(l.y1), std::fabs(l.x2), std::fabs(l.y2)});
   band.x1 = l.x1;
   band.y1 = l.y1;
   band.dx = l.x2 - l.x1;
   band.dy = l.y2 - l.y1;
-  band.reach = (kBoxMargin + kBoxRelMargin * scale) * std::hypot(band.dx, band.dy);
+  band.reach = LineMargin(LineScale(l)) * std::hypot(band.dx, band.dy);
   band.active = std::isfinite(band.reach);
   return band;
 }
+
+}  // namespace
+
+std::size_t LevelOfSize(double size) {
+  if (!(size > 1.0)) return 0;
+  const auto bits = std::bit_cast<uint64_t>(size);
+  constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
+  return static_cast<std::size_t>((bits >> 52) - 1023) + ((bits & kFraction) != 0 ? 1 : 0);
+}
+
+namespace {
 
 // The largest float not above v; minus infinity below every float.
 float Down(double v) {
@@ -199,13 +212,28 @@ void InHalves(int32_t n, Work&& work) {
 }
 
 // What the first pass finds in one half: the extent of the trusted boxes, how many there are,
-// and the positions of the untrusted ones.
+// and the positions of the untrusted ones. Lines, most of a drawing, may be gathered apart: the
+// extent of their ends and their largest scale, without a box for each.
 struct Extent {
-  double x0 = std::numeric_limits<double>::infinity();
-  double y0 = std::numeric_limits<double>::infinity();
-  double x1 = -std::numeric_limits<double>::infinity();
-  double y1 = -std::numeric_limits<double>::infinity();
+  struct Span {
+    double x0 = std::numeric_limits<double>::infinity();
+    double y0 = std::numeric_limits<double>::infinity();
+    double x1 = -std::numeric_limits<double>::infinity();
+    double y1 = -std::numeric_limits<double>::infinity();
+
+    void Add(double minX, double minY, double maxX, double maxY) {
+      x0 = std::min(x0, minX);
+      y0 = std::min(y0, minY);
+      x1 = std::max(x1, maxX);
+      y1 = std::max(y1, maxY);
+    }
+    void Add(const Span& other) { Add(other.x0, other.y0, other.x1, other.y1); }
+  };
+  Span boxes;
+  Span lineEnds;
+  double lineScale = 0.0;
   int64_t boxed = 0;
+  int64_t lines = 0;  // of boxed, those gathered by their ends
   std::vector<int32_t> aside;
 };
 
@@ -220,29 +248,59 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
   synced_ = n;
   // First pass: the extent of the trusted boxes; untrusted ones go aside. The halves' results
   // are joined in order, which gives exactly those of one pass (a minimum keeps the earliest of
-  // equal values either way).
+  // equal values either way). A line with finite ends is only gathered: the extent of the ends
+  // grown by the margin of the largest scale holds every such line's box, and when that is
+  // finite, so is each of those boxes. Only when it is not are the lines boxed one by one, so
+  // that those whose boxes overflow go aside.
   std::array<Extent, 2> halves;
-  InHalves(n, [&](int32_t begin, int32_t end, int half) {
-    Extent& e = halves[static_cast<std::size_t>(half)];
-    for (int32_t pos = begin; pos < end; ++pos) {
-      const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
-      if (!IsCurveKind(entry.yn)) continue;
-      Box b;
-      if (!EntityBox(jg, entry, b)) {
-        e.aside.push_back(pos);
-        continue;
+  auto firstPass = [&](bool boxLines) {
+    halves = {};
+    InHalves(n, [&](int32_t begin, int32_t end, int half) {
+      // Gathered here and stored at the end: kept in registers over the loop.
+      Extent e;
+      for (int32_t pos = begin; pos < end; ++pos) {
+        const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
+        if (!IsCurveKind(entry.yn)) continue;
+        if (entry.yn == kKindLine && !boxLines) {
+          const TJwwEntLine& l = jg.EntLine[static_cast<std::size_t>(entry.no)];
+          if (!AllFinite(l.x1, l.y1, l.x2, l.y2)) {
+            e.aside.push_back(pos);
+            continue;
+          }
+          ++e.boxed;
+          ++e.lines;
+          e.lineEnds.Add(std::min(l.x1, l.x2), std::min(l.y1, l.y2), std::max(l.x1, l.x2),
+                         std::max(l.y1, l.y2));
+          e.lineScale = std::max(e.lineScale, LineScale(l));
+          continue;
+        }
+        Box b;
+        if (!EntityBox(jg, entry, b)) {
+          e.aside.push_back(pos);
+          continue;
+        }
+        ++e.boxed;
+        e.boxes.Add(b.minX, b.minY, b.maxX, b.maxY);
       }
-      ++e.boxed;
-      e.x0 = std::min(e.x0, b.minX);
-      e.y0 = std::min(e.y0, b.minY);
-      e.x1 = std::max(e.x1, b.maxX);
-      e.y1 = std::max(e.y1, b.maxY);
+      halves[static_cast<std::size_t>(half)] = std::move(e);
+    });
+    Extent::Span all = halves[0].boxes;
+    all.Add(halves[1].boxes);
+    if (halves[0].lines + halves[1].lines > 0) {
+      Extent::Span ends = halves[0].lineEnds;
+      ends.Add(halves[1].lineEnds);
+      const Box lines = Around(ends.x0, ends.y0, ends.x1, ends.y1,
+                               LineMargin(std::max(halves[0].lineScale, halves[1].lineScale)));
+      if (!AllFinite(lines.minX, lines.minY, lines.maxX, lines.maxY)) return false;
+      all.Add(lines.minX, lines.minY, lines.maxX, lines.maxY);
     }
-  });
-  x0_ = std::min(halves[0].x0, halves[1].x0);
-  y0_ = std::min(halves[0].y0, halves[1].y0);
-  x1_ = std::max(halves[0].x1, halves[1].x1);
-  y1_ = std::max(halves[0].y1, halves[1].y1);
+    x0_ = all.x0;
+    y0_ = all.y0;
+    x1_ = all.x1;
+    y1_ = all.y1;
+    return true;
+  };
+  if (!firstPass(false)) firstPass(true);
   const int64_t boxed = halves[0].boxed + halves[1].boxed;
   aside_ = std::move(halves[0].aside);
   aside_.insert(aside_.end(), halves[1].aside.begin(), halves[1].aside.end());
@@ -266,6 +324,7 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
     }
     return;
   }
+  perCell_ = 1.0 / cell_;
   nx_ = CellsAlong(width, cell_);
   ny_ = CellsAlong(height, cell_);
   // Levels up to the one of a single cell, where every entity fits.
@@ -288,11 +347,10 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
   auto placeOf = [&](int32_t pos, Box& b) {
     const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
     if (!IsCurveKind(entry.yn) || !EntityBox(jg, entry, b)) return kNoPlace;
-    const double size = std::max(b.maxX - b.minX, b.maxY - b.minY) / cell_;
+    const double size = std::max(b.maxX - b.minX, b.maxY - b.minY) * perCell_;
     // Halves summed, not sides: the sum of two far coordinates overflows.
     const int32_t cx = CellX(0.5 * b.minX + 0.5 * b.maxX), cy = CellY(0.5 * b.minY + 0.5 * b.maxY);
-    std::size_t l = 0;
-    while (l + 1 < levels_.size() && !(size <= static_cast<double>(int64_t{1} << l))) ++l;
+    const std::size_t l = std::min(LevelOfSize(size), levels_.size() - 1);
     const Level& level = levels_[l];
     const auto cell = static_cast<uint32_t>((cy >> level.shift) * level.nx + (cx >> level.shift));
     return static_cast<uint32_t>(l) << kCellBits | cell;
@@ -372,9 +430,9 @@ int32_t ClampedCell(double q, int32_t last) {
 
 }  // namespace
 
-int32_t EngineIndex::CellX(double x) const { return ClampedCell((x - x0_) / cell_, nx_ - 1); }
+int32_t EngineIndex::CellX(double x) const { return ClampedCell((x - x0_) * perCell_, nx_ - 1); }
 
-int32_t EngineIndex::CellY(double y) const { return ClampedCell((y - y0_) / cell_, ny_ - 1); }
+int32_t EngineIndex::CellY(double y) const { return ClampedCell((y - y0_) * perCell_, ny_ - 1); }
 
 int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, double& fx, double& fy,
                           EscapeWatch& escape) {

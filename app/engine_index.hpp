@@ -3,6 +3,7 @@
 // the picked curve.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct FloatBox {
   float minX, minY, maxX, maxY;  // no initialisers: the grid's arrays of them are filled at once
 };
 FloatBox OutwardFloatBox(const Box& box);
+
+// The level of an entity whose box is size level-0 cells wide: the smallest l with size <= 2^l,
+// for a size that is not NaN (above every level for an infinite one).
+std::size_t LevelOfSize(double size);
 
 // A hierarchy of uniform grids over the lines, circles and arcs of the store, built once per
 // run. Level 0 has the finest cells; each level above has cells twice as wide. An entity is
@@ -82,6 +87,9 @@ class EngineIndex {
   // Level 0's square cells of size cell_ from (x0_, y0_), nx_ by ny_ (the last row and column
   // take whatever lies beyond).
   double x0_ = 0.0, y0_ = 0.0, x1_ = 0.0, y1_ = 0.0, cell_ = 1.0;
+  // 1 / cell_: a grid coordinate is a product. Its rounding moves an entity's cell only where its
+  // centre lies on an edge, far within the slack of its reach (kLooseReach).
+  double perCell_ = 1.0;
   int32_t nx_ = 0, ny_ = 0;
   std::vector<Level> levels_;
 };

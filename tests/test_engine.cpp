@@ -757,6 +757,7 @@ enum class Far {
   kHuge,              // a line at 1e160 and a circle of radius 1e154
   kBeyondTheDoubles,  // a line from -1e308 to 1e308: no grid can span it
   kAway,              // the whole drawing some 1e7 from the origin
+  kBoxOverflows,      // a line ending at the largest double, whose box overflows
 };
 
 // The spatial index of the driver must give the very answers of the plain passes. A share of
@@ -830,6 +831,8 @@ void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count, double bigShare = 
     jg.A_Circle(0, 0, 1e154);
   } else if (far == Far::kBeyondTheDoubles) {
     jg.A_Line(-1e308, 1e300, 1e308, 1e300);
+  } else if (far == Far::kBoxOverflows) {
+    jg.A_Line(0.0, 5.0, std::numeric_limits<double>::max(), 5.0);
   }
   for (int k = 1; k <= 20; ++k) {
     jg.IPoints[k] = TJwwIndPoint{true, away + pos(rng), away + pos(rng), 0};
@@ -840,6 +843,7 @@ void FillRandomDrawing(TJGdata& jg, uint32_t seed, int count, double bigShare = 
   jg.IPoints[23] = TJwwIndPoint{true, 0.5, 1e160, 0};
   jg.IPoints[24] = TJwwIndPoint{true, 1e154, 0.0, 0};
   jg.IPoints[25] = TJwwIndPoint{true, 3e307, 1e300, 0};
+  jg.IPoints[26] = TJwwIndPoint{true, 1e308, 5.5, 0};
 }
 
 void ExpectSameStore(const TJGdata& a, const TJGdata& b) {
@@ -951,6 +955,11 @@ TEST_P(HugeIndexAgreement, NoGridStillMatchesThePlainPasses) {
   EXPECT_GT(ExpectDriverMatchesPlainPasses(Far::kBeyondTheDoubles, true), 11);
 }
 
+// A line whose box overflows is kept aside, and the rest of the drawing is still gridded.
+TEST_P(HugeIndexAgreement, OverflowingBoxStillMatchesThePlainPasses) {
+  EXPECT_GT(ExpectDriverMatchesPlainPasses(Far::kBoxOverflows, true), 11);
+}
+
 std::vector<AgreementCase> HugeAgreementCases() {
   std::vector<AgreementCase> cases;
   for (uint32_t seed = 1; seed <= 10 / kSeedShare; ++seed) cases.push_back({seed, 0.0});
@@ -976,6 +985,41 @@ std::vector<AgreementCase> AwayAgreementCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, AwayIndexAgreement, ::testing::ValuesIn(AwayAgreementCases()));
+
+// An entity's level is the finest whose cells are as wide as its box: a level too fine lets it
+// reach further beyond its cell than the passes allow for; one too coarse only costs time.
+TEST(IndexLevel, FinestLevelAsWideAsTheBox) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double size;
+    std::size_t level;
+  } cases[] = {{0.0, 0},
+               {1e-300, 0},
+               {0.5, 0},
+               {1.0, 0},
+               {std::nextafter(1.0, 2.0), 1},
+               {1.5, 1},
+               {2.0, 1},
+               {std::nextafter(2.0, 3.0), 2},
+               {3.0, 2},
+               {4.0, 2},
+               {1024.0, 10},
+               {1025.0, 11},
+               {std::numeric_limits<double>::max(), 1024},
+               {inf, 1024}};
+  for (const auto& c : cases) EXPECT_EQ(detail::LevelOfSize(c.size), c.level) << c.size;
+  // Over sizes of every scale: within the level, and beyond the level below.
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> exponent(-4.0, 40.0);
+  for (int k = 0; k < 100000; ++k) {
+    const double size = std::exp2(exponent(rng));
+    const std::size_t level = detail::LevelOfSize(size);
+    ASSERT_LE(size, std::ldexp(1.0, static_cast<int>(level))) << size;
+    if (level > 0) {
+      ASSERT_GT(size, std::ldexp(1.0, static_cast<int>(level) - 1)) << size;
+    }
+  }
+}
 
 // The single-precision box holds the box it was made from, and is the tightest that does.
 TEST(FloatBox, HoldsItsBoxTightly) {
