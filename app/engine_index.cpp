@@ -339,8 +339,9 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
 
   // The second pass finds the cell of each entity, counts the entries of each cell and keeps the
   // boxes of the levels above 0, while it reads the store in order; the third fills the cells from
-  // what the second found (backwards from each cell's end, so that every cell lists its positions
-  // in ascending order), without going back to the store.
+  // what the second found, without going back to the store. Both go by the same two halves of the
+  // positions: a cell lists the first half's entities, then the second's, and each half fills its
+  // own slots backwards from their end, so that every cell lists its positions in ascending order.
   constexpr uint32_t kNoPlace = ~uint32_t{0};
   constexpr int kCellBits = 26;  // level-0 cells are at most kMaxCellsPerSide squared
   static_assert((int64_t{kMaxCellsPerSide} * kMaxCellsPerSide) <= (int64_t{1} << kCellBits));
@@ -378,34 +379,31 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
       ++counts[(place & ((1u << kCellBits) - 1)) + 1];
     }
   });
-  for (std::size_t l = 0; l < levels_.size(); ++l) {
-    for (std::size_t c = 0; c < secondCounts[l].size(); ++c) {
-      levels_[l].start[c] += secondCounts[l][c];
-    }
-  }
-  std::vector<std::vector<int32_t>> ends(levels_.size());
+  // The ends of each half's slots in every cell: the second half's are the cells' ends, the
+  // first half's come before the second's.
+  std::array<std::vector<std::vector<int32_t>>, 2> ends;
   for (std::size_t l = 0; l < levels_.size(); ++l) {
     Level& level = levels_[l];
+    for (std::size_t c = 0; c < secondCounts[l].size(); ++c) level.start[c] += secondCounts[l][c];
     for (std::size_t c = 0; c + 1 < level.start.size(); ++c) level.start[c + 1] += level.start[c];
     level.items.resize(static_cast<std::size_t>(level.start.back()));
     if (l > 0) level.boxes.resize(level.items.size());
-    ends[l].assign(level.start.begin() + 1, level.start.end());
+    ends[1].emplace_back(level.start.begin() + 1, level.start.end());
+    std::vector<int32_t>& firstEnds = ends[0].emplace_back(ends[1][l]);
+    for (std::size_t c = 0; c < firstEnds.size(); ++c) firstEnds[c] -= secondCounts[l][c + 1];
   }
-  // Level 0 in one part, the levels above with their boxes in the other: the parts share no
-  // array that they write.
-  InTwoParts(n, [&](int part) {
-    std::size_t half = 1, kept = upperBoxes[1].size();  // the next box, from the end
-    for (int32_t pos = n - 1; pos >= 0; --pos) {
+  InHalves(n, [&](int32_t begin, int32_t end, int half) {
+    const auto& boxes = upperBoxes[static_cast<std::size_t>(half)];
+    std::vector<std::vector<int32_t>>& cellEnds = ends[static_cast<std::size_t>(half)];
+    std::size_t kept = boxes.size();  // the next box, from the end
+    for (int32_t pos = end - 1; pos >= begin; --pos) {
       const uint32_t place = places[static_cast<std::size_t>(pos)];
       if (place == kNoPlace) continue;
       const std::size_t l = place >> kCellBits;
-      if ((l == 0) != (part == 0)) continue;
       Level& level = levels_[l];
-      const auto at = static_cast<std::size_t>(--ends[l][place & ((1u << kCellBits) - 1)]);
+      const auto at = static_cast<std::size_t>(--cellEnds[l][place & ((1u << kCellBits) - 1)]);
       level.items[at] = pos;
-      if (l == 0) continue;
-      while (kept == 0) kept = upperBoxes[--half].size();
-      level.boxes[at] = upperBoxes[half][--kept];
+      if (l > 0) level.boxes[at] = boxes[--kept];
     }
   });
 }
