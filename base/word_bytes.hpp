@@ -54,13 +54,19 @@ inline uint64_t FirstBytes(uint64_t word, std::size_t k) {
 // The high bits of the eight bytes gathered into one byte, the first byte's bit lowest.
 inline uint64_t GatherHighBits(uint64_t m) { return ((m >> 7) * 0x0102040810204080ull) >> 56; }
 
-// How many of the eight bytes of x (the first byte lowest) are decimal digits before the first
-// byte that is not.
-inline int LeadingDigits(uint64_t x) {
+// A nibble set in each byte of x that is no decimal digit: its high nibble is not 3, or its low
+// nibble is above 9. Bytes that are digits are 0.
+inline uint64_t NonDigitNibbles(uint64_t x) {
   const uint64_t highNibbles = (x & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull;
   const uint64_t lowAbove9 =
       ((x & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull;
-  const uint64_t other = highNibbles | lowAbove9;
+  return highNibbles | lowAbove9;
+}
+
+// How many of the eight bytes of x (the first byte lowest) are decimal digits before the first
+// byte that is not.
+inline int LeadingDigits(uint64_t x) {
+  const uint64_t other = NonDigitNibbles(x);
   return other == 0 ? 8 : std::countr_zero(other) / 8;
 }
 
@@ -221,12 +227,8 @@ inline DigitMarks MarkDigitBytes(const char* p) {
 #else
   for (std::size_t at = 0; at < 16; at += 8) {
     const uint64_t x = LoadWord(p + at);
-    // A byte is no digit when its high nibble is not 3 or its low nibble is above 9; the
-    // nibbles so marked are turned into the byte's high bit without a carry between bytes.
-    const uint64_t other =
-        ((x & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull) |
-        (((x & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull);
-    const uint64_t notDigit = ((other >> 4) + 0x7F7F7F7F7F7F7F7Full) & kHighBits;
+    // The marked nibbles are turned into the byte's high bit without a carry between bytes.
+    const uint64_t notDigit = ((NonDigitNibbles(x) >> 4) + 0x7F7F7F7F7F7F7F7Full) & kHighBits;
     marks.digits |= static_cast<uint32_t>(GatherHighBits(~notDigit & kHighBits)) << at;
     marks.points |= static_cast<uint32_t>(GatherHighBits(BytesEqual(x, '.'))) << at;
   }
