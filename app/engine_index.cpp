@@ -15,6 +15,8 @@
 namespace tomarigi::detail {
 
 int32_t indexHalvesFrom = 1 << 16;
+int32_t indexExtentSamples = 1 << 14;
+int32_t indexOutsideLimit = 1024;
 
 namespace {
 
@@ -211,10 +213,10 @@ void InHalves(int32_t n, Work&& work) {
   InTwoParts(n, [&](int half) { half == 0 ? work(0, middle, 0) : work(middle, n, 1); });
 }
 
-// What the first pass finds in one half: the extent of the trusted boxes, how many there are,
-// and the positions of the untrusted ones. Lines, most of a drawing, may be gathered apart: the
-// extent of their ends and their largest scale, without a box for each.
-struct Extent {
+// What the first pass finds in one half: the extent of the trusted boxes and how many there
+// are. Lines, most of a drawing, may be gathered apart: the extent of their ends and their largest
+// scale, without a box for each.
+struct HalfExtent {
   struct Span {
     double x0 = std::numeric_limits<double>::infinity();
     double y0 = std::numeric_limits<double>::infinity();
@@ -234,7 +236,6 @@ struct Extent {
   double lineScale = 0.0;
   int64_t boxed = 0;
   int64_t lines = 0;  // of boxed, those gathered by their ends
-  std::vector<int32_t> aside;
 };
 
 }  // namespace
@@ -246,27 +247,32 @@ FloatBox OutwardFloatBox(const Box& box) {
 EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
   const int32_t n = jg.EntN;
   synced_ = n;
-  // First pass: the extent of the trusted boxes; untrusted ones go aside. The halves' results
-  // are joined in order, which gives exactly those of one pass (a minimum keeps the earliest of
-  // equal values either way). A line with finite ends is only gathered: the extent of the ends
-  // grown by the margin of the largest scale holds every such line's box, and when that is
-  // finite, so is each of those boxes. Only when it is not are the lines boxed one by one, so
-  // that those whose boxes overflow go aside.
-  std::array<Extent, 2> halves;
-  auto firstPass = [&](bool boxLines) {
-    halves = {};
+  const int32_t stride = std::max(1, n / std::max(1, indexExtentSamples));
+  if (stride > 1 && Build(SampledExtent(stride), static_cast<std::size_t>(indexOutsideLimit))) {
+    return;
+  }
+  Build(ExactExtent(), static_cast<std::size_t>(n));
+}
+
+EngineIndex::GridExtent EngineIndex::ExactExtent() const {
+  const TJGdata& jg = jg_;
+  const int32_t n = jg.EntN;
+  // The halves' results are joined in order, which gives exactly those of one pass. A line with
+  // finite ends is only gathered: the extent of the ends grown by the margin of the largest scale
+  // holds every such line's box. When that is not finite, the lines are boxed one by one, so that
+  // those whose boxes overflow stay out.
+  std::array<HalfExtent, 2> halves;
+  GridExtent extent;
+  auto pass = [&](bool boxLines) {
     InHalves(n, [&](int32_t begin, int32_t end, int half) {
       // Gathered here and stored at the end: kept in registers over the loop.
-      Extent e;
+      HalfExtent e;
       for (int32_t pos = begin; pos < end; ++pos) {
         const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
         if (!IsCurveKind(entry.yn)) continue;
         if (entry.yn == kKindLine && !boxLines) {
           const TJwwEntLine& l = jg.EntLine[static_cast<std::size_t>(entry.no)];
-          if (!AllFinite(l.x1, l.y1, l.x2, l.y2)) {
-            e.aside.push_back(pos);
-            continue;
-          }
+          if (!AllFinite(l.x1, l.y1, l.x2, l.y2)) continue;
           ++e.boxed;
           ++e.lines;
           e.lineEnds.Add(std::min(l.x1, l.x2), std::min(l.y1, l.y2), std::max(l.x1, l.x2),
@@ -275,54 +281,73 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
           continue;
         }
         Box b;
-        if (!EntityBox(jg, entry, b)) {
-          e.aside.push_back(pos);
-          continue;
-        }
+        if (!EntityBox(jg, entry, b)) continue;
         ++e.boxed;
         e.boxes.Add(b.minX, b.minY, b.maxX, b.maxY);
       }
-      halves[static_cast<std::size_t>(half)] = std::move(e);
+      halves[static_cast<std::size_t>(half)] = e;
     });
-    Extent::Span all = halves[0].boxes;
+    HalfExtent::Span all = halves[0].boxes;
     all.Add(halves[1].boxes);
     if (halves[0].lines + halves[1].lines > 0) {
-      Extent::Span ends = halves[0].lineEnds;
+      HalfExtent::Span ends = halves[0].lineEnds;
       ends.Add(halves[1].lineEnds);
       const Box lines = Around(ends.x0, ends.y0, ends.x1, ends.y1,
                                LineMargin(std::max(halves[0].lineScale, halves[1].lineScale)));
       if (!AllFinite(lines.minX, lines.minY, lines.maxX, lines.maxY)) return false;
       all.Add(lines.minX, lines.minY, lines.maxX, lines.maxY);
     }
-    x0_ = all.x0;
-    y0_ = all.y0;
-    x1_ = all.x1;
-    y1_ = all.y1;
+    extent = GridExtent{all.x0, all.y0, all.x1, all.y1, halves[0].boxed + halves[1].boxed};
     return true;
   };
-  if (!firstPass(false)) firstPass(true);
-  const int64_t boxed = halves[0].boxed + halves[1].boxed;
-  aside_ = std::move(halves[0].aside);
-  aside_.insert(aside_.end(), halves[1].aside.begin(), halves[1].aside.end());
+  if (!pass(false)) pass(true);
+  return extent;
+}
+
+EngineIndex::GridExtent EngineIndex::SampledExtent(int32_t stride) const {
+  HalfExtent::Span span;
+  int64_t sampled = 0;
+  for (int32_t pos = 0; pos < jg_.EntN; pos += stride) {
+    Box b;
+    const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(pos)];
+    if (!IsCurveKind(entry.yn) || !EntityBox(jg_, entry, b)) continue;
+    ++sampled;
+    span.Add(b.minX, b.minY, b.maxX, b.maxY);
+  }
+  // Sixteenths, not the sides: a side beyond the largest double would overflow.
+  const double growX = span.x1 / 16.0 - span.x0 / 16.0, growY = span.y1 / 16.0 - span.y0 / 16.0;
+  return GridExtent{span.x0 - growX, span.y0 - growY, span.x1 + growX, span.y1 + growY,
+                    sampled * stride};
+}
+
+bool EngineIndex::Build(const GridExtent& extent, std::size_t outsideLimit) {
+  const TJGdata& jg = jg_;
+  const int32_t n = jg.EntN;
+  levels_.clear();
+  aside_.clear();
+  x0_ = extent.x0;
+  y0_ = extent.y0;
+  x1_ = extent.x1;
+  y1_ = extent.y1;
   const double width = x1_ - x0_, height = y1_ - y0_;
   // The cell side from the root of the area per cell, taken as a product of roots: the area
   // itself overflows for sides beyond about 1e154.
   const double longSide = std::max(width, height);
   const double shortSide = std::max(std::min(width, height), longSide / kMaxCellsPerSide);
-  const double targetCells = std::max(1.0, kCellsPerEntity * static_cast<double>(boxed));
+  const double targetCells = std::max(1.0, kCellsPerEntity * static_cast<double>(extent.boxed));
   cell_ = std::max(std::sqrt(longSide) * std::sqrt(shortSide / targetCells),
                    longSide / kMaxCellsPerSide);
   // An extent that cannot be gridded (none, or wider than the largest double) leaves every
   // entity aside: the plain passes, in index order.
-  if (boxed == 0 || !std::isfinite(width) || !std::isfinite(height) || !(cell_ > 0.0) ||
+  if (extent.boxed == 0 || !std::isfinite(width) || !std::isfinite(height) || !(cell_ > 0.0) ||
       !std::isfinite(cell_)) {
     x0_ = y0_ = x1_ = y1_ = 0.0;
-    cell_ = 1.0;
-    aside_.clear();
+    cell_ = perCell_ = 1.0;
+    nx_ = ny_ = 0;
     for (int32_t pos = 0; pos < n; ++pos) {
       if (IsCurveKind(jg.EntNo[static_cast<std::size_t>(pos)].yn)) aside_.push_back(pos);
     }
-    return;
+    return aside_.size() <= outsideLimit;
   }
   perCell_ = 1.0 / cell_;
   nx_ = CellsAlong(width, cell_);
@@ -337,17 +362,22 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
     if (level.nx == 1 && level.ny == 1) break;
   }
 
-  // The second pass finds the cell of each entity, counts the entries of each cell and keeps the
-  // boxes of the levels above 0, while it reads the store in order; the third fills the cells from
-  // what the second found, without going back to the store. Both go by the same two halves of the
+  // A pass over the store finds the cell of each entity, counts the entries of each cell and keeps
+  // the boxes of the levels above 0, while it reads the store in order; the next fills the cells
+  // from what it found, without going back to the store. Both go by the same two halves of the
   // positions: a cell lists the first half's entities, then the second's, and each half fills its
   // own slots backwards from their end, so that every cell lists its positions in ascending order.
   constexpr uint32_t kNoPlace = ~uint32_t{0};
+  constexpr uint32_t kAside = kNoPlace - 1;
   constexpr int kCellBits = 26;  // level-0 cells are at most kMaxCellsPerSide squared
   static_assert((int64_t{kMaxCellsPerSide} * kMaxCellsPerSide) <= (int64_t{1} << kCellBits));
   auto placeOf = [&](int32_t pos, Box& b) {
     const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
-    if (!IsCurveKind(entry.yn) || !EntityBox(jg, entry, b)) return kNoPlace;
+    if (!IsCurveKind(entry.yn)) return kNoPlace;
+    if (!EntityBox(jg, entry, b) ||
+        !(b.minX >= x0_ && b.maxX <= x1_ && b.minY >= y0_ && b.maxY <= y1_)) {
+      return kAside;
+    }
     const double size = std::max(b.maxX - b.minX, b.maxY - b.minY) * perCell_;
     // Halves summed, not sides: the sum of two far coordinates overflows.
     const int32_t cx = CellX(0.5 * b.minX + 0.5 * b.maxX), cy = CellY(0.5 * b.minY + 0.5 * b.maxY);
@@ -365,12 +395,17 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
   // The boxes of the entities above level 0, in the order of their positions, each half its own:
   // room for every entity of the half is reserved, and only what is kept is touched.
   std::array<std::vector<FloatBox, DefaultInitAllocator<FloatBox>>, 2> upperBoxes;
+  std::array<std::vector<int32_t>, 2> asides;
   InHalves(n, [&](int32_t begin, int32_t end, int half) {
     auto& boxes = upperBoxes[static_cast<std::size_t>(half)];
     boxes.reserve(static_cast<std::size_t>(end - begin));
     for (int32_t pos = begin; pos < end; ++pos) {
       Box b;
-      const uint32_t place = placeOf(pos, b);
+      uint32_t place = placeOf(pos, b);
+      if (place == kAside) {
+        asides[static_cast<std::size_t>(half)].push_back(pos);
+        place = kNoPlace;
+      }
       places[static_cast<std::size_t>(pos)] = place;
       if (place == kNoPlace) continue;
       const std::size_t l = place >> kCellBits;
@@ -379,6 +414,12 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
       ++counts[(place & ((1u << kCellBits) - 1)) + 1];
     }
   });
+  aside_ = std::move(asides[0]);
+  aside_.insert(aside_.end(), asides[1].begin(), asides[1].end());
+  if (aside_.size() > outsideLimit) {
+    levels_.clear();
+    return false;
+  }
   // The ends of each half's slots in every cell: the second half's are the cells' ends, the
   // first half's come before the second's.
   std::array<std::vector<std::vector<int32_t>>, 2> ends;
@@ -406,6 +447,7 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
       if (l > 0) level.boxes[at] = boxes[--kept];
     }
   });
+  return true;
 }
 
 // Entities added since the last query (the pieces of earlier points) are kept aside.

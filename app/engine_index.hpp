@@ -16,6 +16,11 @@ namespace tomarigi::detail {
 // From this many entries of the index on, its passes over the store run in two halves at once,
 // one on a second thread (tests lower it).
 extern int32_t indexHalvesFrom;
+// The grid of a big store is laid over the extent of about this many of its entities, spread
+// over it, grown by a sixteenth on every side; entities outside it are kept aside. When more than
+// indexOutsideLimit are, the grid is laid again over the extent of all. Tests lower both.
+extern int32_t indexExtentSamples;
+extern int32_t indexOutsideLimit;
 
 // Axis-aligned box grown by a margin that covers every tolerance of the geometry routines and
 // their rounding, so that entities whose boxes are apart can neither meet nor be nearer to a
@@ -45,8 +50,8 @@ std::size_t LevelOfSize(double size);
 // box in single precision: a point or a picked curve meets the entities of the upper levels' wide
 // cells in hundreds, and these boxes alone rule most of them out. Exact boxes are worked out from
 // the store for the rest, and for level 0, whose many small entities are few to a cell. Entities
-// added later (the pieces) and entities without a trustworthy box are kept aside and always looked
-// at.
+// added later (the pieces), entities without a trustworthy box and those outside the grid are
+// kept aside and always looked at.
 class EngineIndex {
  public:
   explicit EngineIndex(const TJGdata& jg);
@@ -73,6 +78,18 @@ class EngineIndex {
     std::vector<FloatBox, DefaultInitAllocator<FloatBox>> boxes;  // empty at level 0
   };
 
+  // Where the grid is laid: a box that holds those of the entities it takes, and about how many
+  // they are, which shapes the cells.
+  struct GridExtent {
+    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+    int64_t boxed = 0;
+  };
+  GridExtent ExactExtent() const;
+  GridExtent SampledExtent(int32_t stride) const;
+  // Lays the grid over extent and fills it; entities whose boxes cannot be trusted or do not lie
+  // within it go aside. False, with the grid left to be laid again, when more than outsideLimit
+  // go aside.
+  bool Build(const GridExtent& extent, std::size_t outsideLimit);
   void Sync();
   int32_t CellX(double x) const;
   int32_t CellY(double y) const;

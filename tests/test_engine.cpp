@@ -889,13 +889,24 @@ class IndexAgreement : public Run, public ::testing::WithParamInterface<Agreemen
   // methods on a second form; returns how many points picked something.
   int32_t ExpectDriverMatchesPlainPasses(Far far, bool mirrored) {
     const AgreementCase& c = GetParam();
-    // Even seeds build the index in two halves at once, as a big selection does.
-    const int32_t halvesFrom = detail::indexHalvesFrom;
-    if (c.seed % 2 == 0) detail::indexHalvesFrom = 0;
     struct Restore {
-      int32_t value;
-      ~Restore() { detail::indexHalvesFrom = value; }
-    } restore{halvesFrom};
+      int32_t halvesFrom = detail::indexHalvesFrom;
+      int32_t samples = detail::indexExtentSamples;
+      int32_t outsideLimit = detail::indexOutsideLimit;
+      ~Restore() {
+        detail::indexHalvesFrom = halvesFrom;
+        detail::indexExtentSamples = samples;
+        detail::indexOutsideLimit = outsideLimit;
+      }
+    } restore;
+    // Even seeds build the index in two halves at once, as a big selection does.
+    if (c.seed % 2 == 0) detail::indexHalvesFrom = 0;
+    // Seeds 3k lay the grid over the extent of a few entities, as a big selection does, with
+    // many entities outside it; seeds 3k + 1 find too many outside and lay it again.
+    if (c.seed % 3 != 2) {
+      detail::indexExtentSamples = 16;
+      detail::indexOutsideLimit = c.seed % 3 == 0 ? 1 << 20 : 0;
+    }
     FillRandomDrawing(jg(), c.seed, 400, c.bigShare, far, mirrored);
     jg().S_Init();
     platform::NullWindow otherWindow;
