@@ -64,7 +64,7 @@ inline double LineScale(const TJwwEntLine& l) {
 double LineMargin(double scale) { return kBoxMargin + kBoxRelMargin * scale; }
 
 // The box of the entity at entry, false when it cannot be trusted.
-bool EntityBox(const TJGdata& jg, const TJwwEntNo& entry, Box& box) {
+[[gnu::always_inline]] inline bool EntityBox(const TJGdata& jg, const TJwwEntNo& entry, Box& box) {
   const auto no = static_cast<std::size_t>(entry.no);
   switch (entry.yn) {
     case kKindLine: {
@@ -188,6 +188,11 @@ float Down(double v) {
 // The smallest float not below v.
 float Up(double v) { return -Down(-v); }
 
+// OutwardFloatBox, inline in the pass that makes most of them.
+[[gnu::always_inline]] inline FloatBox Outward(const Box& box) {
+  return FloatBox{Down(box.minX), Down(box.minY), Up(box.maxX), Up(box.maxY)};
+}
+
 // Runs work(0) and work(1), the first on a second thread when the store of n entries is big
 // (indexHalvesFrom) and a thread can be started; each part writes only its own results.
 template <class Work>
@@ -240,9 +245,7 @@ struct HalfExtent {
 
 }  // namespace
 
-FloatBox OutwardFloatBox(const Box& box) {
-  return FloatBox{Down(box.minX), Down(box.minY), Up(box.maxX), Up(box.maxY)};
-}
+FloatBox OutwardFloatBox(const Box& box) { return Outward(box); }
 
 EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
   const int32_t n = jg.EntN;
@@ -409,7 +412,7 @@ bool EngineIndex::Build(const GridExtent& extent, std::size_t outsideLimit) {
       places[static_cast<std::size_t>(pos)] = place;
       if (place == kNoPlace) continue;
       const std::size_t l = place >> kCellBits;
-      if (l > 0) boxes.push_back(OutwardFloatBox(b));
+      if (l > 0) boxes.push_back(Outward(b));
       std::vector<int32_t>& counts = half == 0 ? levels_[l].start : secondCounts[l];
       ++counts[(place & ((1u << kCellBits) - 1)) + 1];
     }
