@@ -37,7 +37,12 @@ class EscapeWatch {
  public:
   static constexpr int64_t kEscapeWork = 1024;
   // Counts work; looks at the key when kEscapeWork units have been done since the last look.
-  bool Stop(int64_t work = 1);
+  // Inline: the passes count every entity they look at.
+  bool Stop(int64_t work = 1) {
+    if (stopped_) return true;
+    credit_ -= work;
+    return credit_ > 0 ? false : StopNow();
+  }
   // Looks at the key now.
   bool StopNow();
   bool Stopped() const { return stopped_; }

@@ -15,13 +15,6 @@ EscapeQuery escapeQuery = nullptr;
 
 }  // namespace
 
-bool EscapeWatch::Stop(int64_t work) {
-  if (stopped_) return true;
-  credit_ -= work;
-  if (credit_ > 0) return false;
-  return StopNow();
-}
-
 bool EscapeWatch::StopNow() {
   credit_ = kEscapeWork;
   if (!stopped_) stopped_ = escapeQuery ? escapeQuery() : EscapePressed();
