@@ -310,7 +310,7 @@ EngineIndex::GridExtent EngineIndex::ExactExtent() const {
 EngineIndex::GridExtent EngineIndex::SampledExtent(int32_t stride) const {
   HalfExtent::Span span;
   int64_t sampled = 0;
-  for (int32_t pos = 0; pos < jg_.EntN; pos += stride) {
+  for (int64_t pos = 0; pos < jg_.EntN; pos += stride) {
     Box b;
     const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(pos)];
     if (!IsCurveKind(entry.yn) || !EntityBox(jg_, entry, b)) continue;
