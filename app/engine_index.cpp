@@ -218,24 +218,26 @@ void InHalves(int32_t n, Work&& work) {
   InTwoParts(n, [&](int half) { half == 0 ? work(0, middle, 0) : work(middle, n, 1); });
 }
 
-// What the first pass finds in one half: the extent of the trusted boxes and how many there
-// are. Lines, most of a drawing, may be gathered apart: the extent of their ends and their largest
-// scale, without a box for each.
-struct HalfExtent {
-  struct Span {
-    double x0 = std::numeric_limits<double>::infinity();
-    double y0 = std::numeric_limits<double>::infinity();
-    double x1 = -std::numeric_limits<double>::infinity();
-    double y1 = -std::numeric_limits<double>::infinity();
+// The smallest box that holds those added; empty (and inverted) before the first.
+struct Span {
+  double x0 = std::numeric_limits<double>::infinity();
+  double y0 = std::numeric_limits<double>::infinity();
+  double x1 = -std::numeric_limits<double>::infinity();
+  double y1 = -std::numeric_limits<double>::infinity();
 
-    void Add(double minX, double minY, double maxX, double maxY) {
-      x0 = std::min(x0, minX);
-      y0 = std::min(y0, minY);
-      x1 = std::max(x1, maxX);
-      y1 = std::max(y1, maxY);
-    }
-    void Add(const Span& other) { Add(other.x0, other.y0, other.x1, other.y1); }
-  };
+  void Add(double minX, double minY, double maxX, double maxY) {
+    x0 = std::min(x0, minX);
+    y0 = std::min(y0, minY);
+    x1 = std::max(x1, maxX);
+    y1 = std::max(y1, maxY);
+  }
+  void Add(const Span& other) { Add(other.x0, other.y0, other.x1, other.y1); }
+};
+
+// What the pass for the exact extent finds in one half: the extent of the trusted boxes and how
+// many there are. Lines, most of a drawing, may be gathered apart: the extent of their ends and
+// their largest scale, without a box for each.
+struct HalfExtent {
   Span boxes;
   Span lineEnds;
   double lineScale = 0.0;
@@ -290,10 +292,10 @@ EngineIndex::GridExtent EngineIndex::ExactExtent() const {
       }
       halves[static_cast<std::size_t>(half)] = e;
     });
-    HalfExtent::Span all = halves[0].boxes;
+    Span all = halves[0].boxes;
     all.Add(halves[1].boxes);
     if (halves[0].lines + halves[1].lines > 0) {
-      HalfExtent::Span ends = halves[0].lineEnds;
+      Span ends = halves[0].lineEnds;
       ends.Add(halves[1].lineEnds);
       const Box lines = Around(ends.x0, ends.y0, ends.x1, ends.y1,
                                LineMargin(std::max(halves[0].lineScale, halves[1].lineScale)));
@@ -308,7 +310,7 @@ EngineIndex::GridExtent EngineIndex::ExactExtent() const {
 }
 
 EngineIndex::GridExtent EngineIndex::SampledExtent(int32_t stride) const {
-  HalfExtent::Span span;
+  Span span;
   int64_t sampled = 0;
   for (int64_t pos = 0; pos < jg_.EntN; pos += stride) {
     Box b;
