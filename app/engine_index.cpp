@@ -452,6 +452,7 @@ bool EngineIndex::Build(const GridExtent& extent, std::size_t outsideLimit) {
     std::vector<int32_t>& firstEnds = ends[0].emplace_back(ends[1][l]);
     for (std::size_t c = 0; c < firstEnds.size(); ++c) firstEnds[c] -= secondCounts[l][c + 1];
   }
+  covers = {};  // gone before the cells' lists are made, which is when the build needs most room
   InHalves(n, [&](int32_t begin, int32_t end, int half) {
     const auto& boxes = upperBoxes[static_cast<std::size_t>(half)];
     std::vector<std::vector<int32_t>>& cellEnds = ends[static_cast<std::size_t>(half)];
