@@ -379,6 +379,8 @@ bool EngineIndex::Build(const GridExtent& extent, std::size_t outsideLimit) {
   auto placeOf = [&](int32_t pos, Box& b) {
     const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
     if (!IsCurveKind(entry.yn)) return kNoPlace;
+    // The passes count on every entity of the grid lying within it; one that a sampled extent
+    // missed goes aside with those whose boxes cannot be trusted.
     if (!EntityBox(jg, entry, b) ||
         !(b.minX >= x0_ && b.maxX <= x1_ && b.minY >= y0_ && b.maxY <= y1_)) {
       return kAside;
