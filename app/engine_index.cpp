@@ -527,9 +527,6 @@ int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, dou
     for (int32_t pos = 0; pos < jg_.EntN && !escape.Stopped(); ++pos) consider(pos);
     return escape.Stopped() ? -1 : result;
   }
-  for (std::size_t k = 0; k < aside_.size() && !escape.Stopped(); ++k) consider(aside_[k]);
-  if (escape.Stopped()) return -1;
-
   // At each level, rings of cells around the point's cell (the point clamped into the grid: no
   // entity of the grid lies outside it, so distances to the clamped point are lower bounds as
   // well), until every entity of the level not yet seen lies beyond the best.
@@ -569,7 +566,10 @@ int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, dou
       }
     }
   }
-  return result;
+  // The entities aside last: most of them (the pieces of earlier points) are ruled out by their
+  // boxes once the grid has given a near best.
+  for (std::size_t k = 0; k < aside_.size() && !escape.Stopped(); ++k) consider(aside_[k]);
+  return escape.Stopped() ? -1 : result;
 }
 
 double EngineIndex::OutsideBound(const Level& level, double px, double py, int32_t left,
