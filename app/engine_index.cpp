@@ -403,14 +403,8 @@ bool EngineIndex::Build(const GridExtent& extent, std::size_t outsideLimit) {
   // room for every entity of the half is reserved, and only what is kept is touched.
   std::array<std::vector<FloatBox, DefaultInitAllocator<FloatBox>>, 2> upperBoxes;
   std::array<std::vector<int32_t>, 2> asides;
-  // What the entities of each cell cover, each half its own.
-  std::array<std::vector<std::vector<Span>>, 2> covers;
-  for (auto& halfCovers : covers) {
-    for (const Level& level : levels_) halfCovers.emplace_back(level.start.size() - 1);
-  }
   InHalves(n, [&](int32_t begin, int32_t end, int half) {
     auto& boxes = upperBoxes[static_cast<std::size_t>(half)];
-    auto& halfCovers = covers[static_cast<std::size_t>(half)];
     boxes.reserve(static_cast<std::size_t>(end - begin));
     for (int32_t pos = begin; pos < end; ++pos) {
       Box b;
@@ -426,7 +420,6 @@ bool EngineIndex::Build(const GridExtent& extent, std::size_t outsideLimit) {
       const uint32_t cell = place & ((1u << kCellBits) - 1);
       std::vector<int32_t>& counts = half == 0 ? levels_[l].start : secondCounts[l];
       ++counts[cell + 1];
-      halfCovers[l][cell].Add(b.minX, b.minY, b.maxX, b.maxY);
     }
   });
   aside_ = std::move(asides[0]);
@@ -440,12 +433,6 @@ bool EngineIndex::Build(const GridExtent& extent, std::size_t outsideLimit) {
   std::array<std::vector<std::vector<int32_t>>, 2> ends;
   for (std::size_t l = 0; l < levels_.size(); ++l) {
     Level& level = levels_[l];
-    level.covers.resize(covers[0][l].size());
-    for (std::size_t c = 0; c < level.covers.size(); ++c) {
-      Span cover = covers[0][l][c];
-      cover.Add(covers[1][l][c]);
-      level.covers[c] = Outward(Box{cover.x0, cover.y0, cover.x1, cover.y1});
-    }
     for (std::size_t c = 0; c < secondCounts[l].size(); ++c) level.start[c] += secondCounts[l][c];
     for (std::size_t c = 0; c + 1 < level.start.size(); ++c) level.start[c + 1] += level.start[c];
     level.items.resize(static_cast<std::size_t>(level.start.back()));
@@ -454,7 +441,6 @@ bool EngineIndex::Build(const GridExtent& extent, std::size_t outsideLimit) {
     std::vector<int32_t>& firstEnds = ends[0].emplace_back(ends[1][l]);
     for (std::size_t c = 0; c < firstEnds.size(); ++c) firstEnds[c] -= secondCounts[l][c + 1];
   }
-  covers = {};  // gone before the cells' lists are made, which is when the build needs most room
   InHalves(n, [&](int32_t begin, int32_t end, int half) {
     const auto& boxes = upperBoxes[static_cast<std::size_t>(half)];
     std::vector<std::vector<int32_t>>& cellEnds = ends[static_cast<std::size_t>(half)];
@@ -536,10 +522,6 @@ int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, dou
     const int32_t cx = CellX(px) >> level.shift, cy = CellY(py) >> level.shift;
     auto visitCell = [&](int32_t i, int32_t j) {
       const std::size_t c = static_cast<std::size_t>(j) * level.nx + i;
-      if (beyond(BoxDistance(x, y, level.covers[c]))) {
-        escape.Stop();
-        return;
-      }
       for (auto k = static_cast<std::size_t>(level.start[c]);
            k < static_cast<std::size_t>(level.start[c + 1]); ++k) {
         if (!level.boxes.empty() && beyond(BoxDistance(x, y, level.boxes[k]))) {
@@ -624,10 +606,6 @@ void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out, EscapeW
       for (int32_t j = j0; j <= j1 && !escape.Stopped(); ++j) {
         for (int32_t i = i0; i <= i1 && !escape.Stopped(); ++i) {
           const std::size_t c = static_cast<std::size_t>(j) * level.nx + i;
-          if (!Overlap(level.covers[c], picked) || band.Clears(level.covers[c])) {
-            escape.Stop();
-            continue;
-          }
           for (auto k = static_cast<std::size_t>(level.start[c]);
                k < static_cast<std::size_t>(level.start[c + 1]) && !escape.Stopped(); ++k) {
             if (!level.boxes.empty() &&

@@ -76,10 +76,6 @@ class EngineIndex {
     // One entry per entity: big blocks.
     std::vector<int32_t, DefaultInitAllocator<int32_t>> items;
     std::vector<FloatBox, DefaultInitAllocator<FloatBox>> boxes;  // empty at level 0
-    // For each cell, a box in single precision that holds the boxes of all its entities (an
-    // inverted one for an empty cell): most cells near a point or a picked curve are ruled out
-    // whole.
-    std::vector<FloatBox> covers;
   };
 
   // Where the grid is laid: a box that holds those of the entities it takes, and about how many
