@@ -56,12 +56,12 @@ Box Around(double minX, double minY, double maxX, double maxY, double margin) {
   return Box{minX - margin, minY - margin, maxX + margin, maxY + margin};
 }
 
-// The largest coordinate of a line's ends, and the margin of its box that follows from it: the
-// margin grows with the scale, so the largest scale gives the widest margin.
-inline double LineScale(const TJwwEntLine& l) {
-  return std::max({std::fabs(l.x1), std::fabs(l.y1), std::fabs(l.x2), std::fabs(l.y2)});
+// The margin of a line's box, which grows with the largest coordinate of its ends.
+double LineMargin(const TJwwEntLine& l) {
+  const double scale =
+      std::max({std::fabs(l.x1), std::fabs(l.y1), std::fabs(l.x2), std::fabs(l.y2)});
+  return kBoxMargin + kBoxRelMargin * scale;
 }
-double LineMargin(double scale) { return kBoxMargin + kBoxRelMargin * scale; }
 
 // The box of the entity at entry, false when it cannot be trusted.
 [[gnu::always_inline]] inline bool EntityBox(const TJGdata& jg, const TJwwEntNo& entry, Box& box) {
@@ -71,7 +71,7 @@ double LineMargin(double scale) { return kBoxMargin + kBoxRelMargin * scale; }
       const TJwwEntLine& l = jg.EntLine[no];
       if (!AllFinite(l.x1, l.y1, l.x2, l.y2)) return false;
       box = Around(std::min(l.x1, l.x2), std::min(l.y1, l.y2), std::max(l.x1, l.x2),
-                   std::max(l.y1, l.y2), LineMargin(LineScale(l)));
+                   std::max(l.y1, l.y2), LineMargin(l));
       return AllFinite(box.minX, box.maxX, box.minY, box.maxY);
     }
     case kKindCircle:
@@ -155,7 +155,7 @@ LineBand BandOfLine(const TJwwEntLine& l) {
   band.y1 = l.y1;
   band.dx = l.x2 - l.x1;
   band.dy = l.y2 - l.y1;
-  band.reach = LineMargin(LineScale(l)) * std::hypot(band.dx, band.dy);
+  band.reach = LineMargin(l) * std::hypot(band.dx, band.dy);
   band.active = std::isfinite(band.reach);
   return band;
 }
@@ -235,14 +235,10 @@ struct Span {
 };
 
 // What the pass for the exact extent finds in one half: the extent of the trusted boxes and how
-// many there are. Lines, most of a drawing, may be gathered apart: the extent of their ends and
-// their largest scale, without a box for each.
+// many there are.
 struct HalfExtent {
   Span boxes;
-  Span lineEnds;
-  double lineScale = 0.0;
   int64_t boxed = 0;
-  int64_t lines = 0;  // of boxed, those gathered by their ends
 };
 
 }  // namespace
@@ -260,53 +256,23 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
 }
 
 EngineIndex::GridExtent EngineIndex::ExactExtent() const {
-  const TJGdata& jg = jg_;
-  const int32_t n = jg.EntN;
-  // The halves' results are joined in order, which gives exactly those of one pass. A line with
-  // finite ends is only gathered: the extent of the ends grown by the margin of the largest scale
-  // holds every such line's box. When that is not finite, the lines are boxed one by one, so that
-  // those whose boxes overflow stay out.
+  // The halves' results are joined in order, which gives exactly those of one pass.
   std::array<HalfExtent, 2> halves;
-  GridExtent extent;
-  auto pass = [&](bool boxLines) {
-    InHalves(n, [&](int32_t begin, int32_t end, int half) {
-      // Gathered here and stored at the end: kept in registers over the loop.
-      HalfExtent e;
-      for (int32_t pos = begin; pos < end; ++pos) {
-        const TJwwEntNo& entry = jg.EntNo[static_cast<std::size_t>(pos)];
-        if (!IsCurveKind(entry.yn)) continue;
-        if (entry.yn == kKindLine && !boxLines) {
-          const TJwwEntLine& l = jg.EntLine[static_cast<std::size_t>(entry.no)];
-          if (!AllFinite(l.x1, l.y1, l.x2, l.y2)) continue;
-          ++e.boxed;
-          ++e.lines;
-          e.lineEnds.Add(std::min(l.x1, l.x2), std::min(l.y1, l.y2), std::max(l.x1, l.x2),
-                         std::max(l.y1, l.y2));
-          e.lineScale = std::max(e.lineScale, LineScale(l));
-          continue;
-        }
-        Box b;
-        if (!EntityBox(jg, entry, b)) continue;
-        ++e.boxed;
-        e.boxes.Add(b.minX, b.minY, b.maxX, b.maxY);
-      }
-      halves[static_cast<std::size_t>(half)] = e;
-    });
-    Span all = halves[0].boxes;
-    all.Add(halves[1].boxes);
-    if (halves[0].lines + halves[1].lines > 0) {
-      Span ends = halves[0].lineEnds;
-      ends.Add(halves[1].lineEnds);
-      const Box lines = Around(ends.x0, ends.y0, ends.x1, ends.y1,
-                               LineMargin(std::max(halves[0].lineScale, halves[1].lineScale)));
-      if (!AllFinite(lines.minX, lines.minY, lines.maxX, lines.maxY)) return false;
-      all.Add(lines.minX, lines.minY, lines.maxX, lines.maxY);
+  InHalves(jg_.EntN, [&](int32_t begin, int32_t end, int half) {
+    // Gathered here and stored at the end: kept in registers over the loop.
+    HalfExtent e;
+    for (int32_t pos = begin; pos < end; ++pos) {
+      Box b;
+      const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(pos)];
+      if (!IsCurveKind(entry.yn) || !EntityBox(jg_, entry, b)) continue;
+      ++e.boxed;
+      e.boxes.Add(b.minX, b.minY, b.maxX, b.maxY);
     }
-    extent = GridExtent{all.x0, all.y0, all.x1, all.y1, halves[0].boxed + halves[1].boxed};
-    return true;
-  };
-  if (!pass(false)) pass(true);
-  return extent;
+    halves[static_cast<std::size_t>(half)] = e;
+  });
+  Span all = halves[0].boxes;
+  all.Add(halves[1].boxes);
+  return GridExtent{all.x0, all.y0, all.x1, all.y1, halves[0].boxed + halves[1].boxed};
 }
 
 EngineIndex::GridExtent EngineIndex::SampledExtent(int32_t stride) const {
