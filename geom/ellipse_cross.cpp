@@ -4,6 +4,7 @@
 #include "geom/ellipse_cross.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -140,6 +141,64 @@ bool NoCrossingPossible(double cxA, double cyA, double rA, double heA, double ti
   return false;
 }
 
+// Whether every point of ellipse A lies farther than margin from every point of ellipse B. In B's
+// frame with B's minor axis stretched to its major, B is the circle of radius |rB| and A's image
+// is P(t) = c + M (cos t, sin t): its distance from the centre lies between |c| less or plus the
+// larger singular value of M and the smaller one less |c|, and P moves by at most |M| |t - s|
+// between t and s. A ring from the first, else pieces of the turn halved until each lies wholly
+// inside or outside the circle, must clear it by the margin, stretched too (the stretch grows no
+// distance by more than 1 / min(1, |heB|)). False when neither shows it within a budget of points
+// (curves that cross never do) and when a value is not finite. The tilts are those the search
+// applies.
+bool ApartInFrameOf(double cxA, double cyA, double rA, double heA, double tiltA, double cxB,
+                    double cyB, double rB, double heB, double tiltB, double margin) {
+  const Turn a(std::fabs(tiltA) > kGrid ? tiltA : 0.0);
+  const Turn b(std::fabs(tiltB) > kGrid ? tiltB : 0.0);
+  // A's centre and axes turned back by B's tilt, the second coordinate stretched.
+  const double dx = cxA - cxB, dy = cyA - cyB;
+  const double ux = b.c * dx + b.s * dy, uy = (b.c * dy - b.s * dx) / heB;
+  const double c = b.c * a.c + b.s * a.s, s = b.c * a.s - b.s * a.c;  // the turn from B to A
+  const double m11 = rA * c, m21 = rA * s / heB;
+  const double m12 = -rA * heA * s, m22 = rA * heA * c / heB;
+  // The singular values of M, |M| the larger.
+  const double p = m11 * m11 + m21 * m21, q = m12 * m12 + m22 * m22, k = m11 * m12 + m21 * m22;
+  const double norm = std::sqrt(0.5 * (p + q) + std::sqrt(0.25 * (p - q) * (p - q) + k * k));
+  const double least = std::fabs(m11 * m22 - m12 * m21) / norm;
+  const double centre = std::sqrt(ux * ux + uy * uy);
+  const double circle = std::fabs(rB);
+  const double gap = margin / std::min(1.0, std::fabs(heB));
+  if (!std::isfinite(centre + norm + least + circle + gap)) return false;
+  if (centre + norm < circle - gap || std::max(centre - norm, least - centre) > circle + gap) {
+    return true;
+  }
+  // Pieces of the turn by their middle and half width; the width's rounding is far below the
+  // slack.
+  struct Piece {
+    double t, half;
+  };
+  constexpr int kFirstPieces = 8;
+  constexpr int kMostPoints = 128;
+  std::array<Piece, kFirstPieces + kMostPoints> pieces;
+  int count = 0;
+  for (int i = 0; i < kFirstPieces; ++i) {
+    pieces[static_cast<std::size_t>(count++)] = {(2 * i + 1) * kPi / kFirstPieces,
+                                                 kPi / kFirstPieces};
+  }
+  for (int points = 0; count > 0;) {
+    const Piece piece = pieces[static_cast<std::size_t>(--count)];
+    const double x = ux + m11 * std::cos(piece.t) + m12 * std::sin(piece.t);
+    const double y = uy + m21 * std::cos(piece.t) + m22 * std::sin(piece.t);
+    const double rho = std::sqrt(x * x + y * y);
+    const double reach = norm * (piece.half + 1e-12);
+    if (rho - reach > circle + gap || rho + reach < circle - gap) continue;
+    if (++points >= kMostPoints) return false;
+    const double half = 0.5 * piece.half;
+    pieces[static_cast<std::size_t>(count++)] = {piece.t - half, half};
+    pieces[static_cast<std::size_t>(count++)] = {piece.t + half, half};
+  }
+  return true;
+}
+
 // The candidate list keeps its storage from call to call of one thread.
 std::vector<TAngleBetween>& CandidateList() {
   thread_local std::vector<TAngleBetween> list;
@@ -148,6 +207,25 @@ std::vector<TAngleBetween>& CandidateList() {
 }
 
 }  // namespace
+
+bool detail::ellipseApartTest = true;
+
+double detail::EllipseApartMargin(double cxA, double cyA, double rA, double heA, double cxB,
+                                  double cyB, double rB, double heB) {
+  // The search's points and distances, and the test's, round by some units in the last place of
+  // the coordinates and the axes; this is a million times that.
+  const double scale = std::fabs(cxA) + std::fabs(cyA) + std::fabs(cxB) + std::fabs(cyB) +
+                       2.0 * (std::fabs(rA) * std::max(1.0, std::fabs(heA)) +
+                              std::fabs(rB) * std::max(1.0, std::fabs(heB))) +
+                       1.0;
+  return kGrid + 1e-9 * scale;
+}
+
+bool detail::EllipsesApart(double cxA, double cyA, double rA, double heA, double tiltA, double cxB,
+                           double cyB, double rB, double heB, double tiltB, double margin) {
+  return ApartInFrameOf(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB, margin) ||
+         ApartInFrameOf(cxB, cyB, rB, heB, tiltB, cxA, cyA, rA, heA, tiltA, margin);
+}
 
 int LineEllipseCross(double xa, double ya, double xb, double yb, double cx, double cy, double r,
                      double he, double tilt, double& x1, double& y1, double& x2, double& y2) {
@@ -193,6 +271,13 @@ int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double ti
   // negative flatness mirrors the ellipse: the same points, traced the other way round.
   if (heA == 0.0 || heB == 0.0 || std::isnan(heA) || std::isnan(heB)) return 0;
   if (NoCrossingPossible(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB)) return 0;
+  // Curves that stay apart give no point with a distance below the grid: the search's own
+  // answer, without the search, whose refinement can multiply wherever the distance is flat.
+  if (detail::ellipseApartTest &&
+      detail::EllipsesApart(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB,
+                            detail::EllipseApartMargin(cxA, cyA, rA, heA, cxB, cyB, rB, heB))) {
+    return 0;
+  }
   // Walk along the ellipse with the larger radius; on a tie the first stays in front.
   if (rA < rB) {
     std::swap(cxA, cxB);

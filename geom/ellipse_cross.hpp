@@ -26,4 +26,18 @@ int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double ti
                         double cyB, double rB, double heB, double tiltB, double& x1, double& y1,
                         double& x2, double& y2, double& x3, double& y3, double& x4, double& y4);
 
+namespace detail {
+
+// Whether the two ellipses are shown to stay farther apart than margin everywhere, each looked at
+// in the other's frame; such pairs have no point and are not searched.
+bool EllipsesApart(double cxA, double cyA, double rA, double heA, double tiltA, double cxB,
+                   double cyB, double rB, double heB, double tiltB, double margin);
+// The margin for a pair: the search's tolerance and far more than its rounding and the test's.
+double EllipseApartMargin(double cxA, double cyA, double rA, double heA, double cxB, double cyB,
+                          double rB, double heB);
+// Tests turn the test off to compare with the search alone.
+extern bool ellipseApartTest;
+
+}  // namespace detail
+
 }  // namespace tomarigi

@@ -348,6 +348,127 @@ TEST(EllipseEllipseCross, MirroredEllipsesCrossLikeTheirTwins) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Pairs shown to stay apart are not searched: the answer must be the search's own.
+
+// The search alone, with the test that skips it turned off.
+Crossing Searched(const Ellipse& a, const Ellipse& b) {
+  detail::ellipseApartTest = false;
+  const Crossing c = Cross(a, b);
+  detail::ellipseApartTest = true;
+  return c;
+}
+
+bool Apart(const Ellipse& a, const Ellipse& b) {
+  return detail::EllipsesApart(
+      a.cx, a.cy, a.r, a.he, a.tilt, b.cx, b.cy, b.r, b.he, b.tilt,
+      detail::EllipseApartMargin(a.cx, a.cy, a.r, a.he, b.cx, b.cy, b.r, b.he));
+}
+
+TEST(EllipsesApart, Table) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    Ellipse a, b;
+    bool apart;
+  } cases[] = {
+      // Inside a flat ellipse near its end, beyond what the early exits see.
+      {"circleInsideNearTheEnd", {0, 0, 10, 0.3, 0}, {7, 0, 1, 1, 0}, true},
+      {"circleAcrossTheEnd", {0, 0, 10, 0.3, 0}, {9.5, 0, 1, 1, 0}, false},
+      {"mirroredAndTilted",
+       {2, 1, 10, -0.3, 0.7},
+       {2 + 7 * std::cos(0.7), 1 + 7 * std::sin(0.7), 1, 1, 0},
+       true},
+      // A thin ellipse passing beside a circle, and one passing through it.
+      {"thinBeside", {0, 0, 5, 0.05, 0}, {0, 2, 1, 1, 0}, true},
+      {"thinThrough", {0, 0, 5, 0.05, 0}, {0, 0.5, 1, 1, 0}, false},
+      // Outside the end of the major axis, by more and by less than the margin.
+      {"apartByATenth", {0, 0, 10, 0.3, 0}, {11.1, 0, 1, 1, 0}, true},
+      {"apartByLessThanTheMargin", {0, 0, 10, 0.3, 0}, {11 + 1e-9, 0, 1, 1, 0}, false},
+      {"touching", {0, 0, 10, 0.3, 0}, {11, 0, 1, 1, 0}, false},
+      {"nestedSimilar", {0, 0, 10, 0.3, 0.2}, {0, 0, 9.9, 0.3, 0.2}, true},
+      {"notFinite", {0, 0, inf, 0.3, 0}, {7, 0, 1, 1, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Apart(c.a, c.b), c.apart);
+    EXPECT_EQ(Apart(c.b, c.a), c.apart);
+    if (c.apart) {
+      EXPECT_EQ(Searched(c.a, c.b).count, 0);
+    }
+  }
+}
+
+// Near touches inside and outside, nested ellipses and random pairs, from far below the margin to
+// far above it: with the test or without, the same points, bit for bit.
+TEST(EllipseEllipseCross, PairsShownApartGiveTheSearchesAnswer) {
+#ifdef _WIN32
+  constexpr int kPairs = 60;  // the rounded sines are slow under the emulation layer
+#else
+  constexpr int kPairs = 240;
+#endif
+  std::mt19937_64 rng(21);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double gaps[] = {0, 1e-13, 1e-10, 1e-9, 1e-8, 3e-8, 1e-7, 1e-6, 1e-4, 1e-2, 0.3};
+  int apart = 0;
+  int crossing = 0;
+  for (int k = 0; k < kPairs; ++k) {
+    SCOPED_TRACE(k);
+    const double away = k % 4 == 0 ? 12345.678 : 0.0;
+    const Ellipse a{away + 4.0 * unit(rng) - 2.0, 4.0 * unit(rng) - 2.0, 1.0 + 9.0 * unit(rng),
+                    (rng() % 2 == 0 ? -1.0 : 1.0) * (0.05 + 1.5 * unit(rng)),
+                    rng() % 3 == 0 ? 0.0 : 7.0 * unit(rng) - 3.5};
+    const double gap = gaps[rng() % std::size(gaps)] * (rng() % 2 == 0 ? 1.0 : -1.0);
+    Ellipse b{};
+    switch (k % 3) {
+      case 0: {
+        // A circle touching a at a random point, outside or inside, gap away along the normal.
+        const double t = 2.0 * kPi * unit(rng);
+        const Point p = At(a, t);
+        const Point ahead = At(a, t + 1e-6);
+        double nx = ahead.y - p.y, ny = p.x - ahead.x;
+        const double length = std::hypot(nx, ny);
+        nx /= length;
+        ny /= length;
+        // Outward: away from the centre.
+        if (nx * (p.x - a.cx) + ny * (p.y - a.cy) < 0.0) {
+          nx = -nx;
+          ny = -ny;
+        }
+        const double r = (0.05 + unit(rng)) * a.r * std::min(1.0, std::fabs(a.he));
+        const double side = rng() % 2 == 0 ? 1.0 : -1.0;
+        const double d = side * (r + gap);
+        b = {p.x + d * nx, p.y + d * ny, r, 1.0, 0.0};
+        break;
+      }
+      case 1: {
+        // A circle inside, its centre near a's, gap short of a's minor axis.
+        const double minor = a.r * std::min(1.0, std::fabs(a.he));
+        const double d = unit(rng) < 0.5 ? 0.0 : 1e-6 * minor * unit(rng);
+        const double angle = 2.0 * kPi * unit(rng);
+        b = {a.cx + d * std::cos(angle), a.cy + d * std::sin(angle), minor - d - gap, 1.0, 0.0};
+        break;
+      }
+      default:
+        b = {a.cx + 10.0 * unit(rng) - 5.0, a.cy + 10.0 * unit(rng) - 5.0, 0.5 + 6.0 * unit(rng),
+             0.1 + 1.5 * unit(rng), 3.0 * unit(rng)};
+        break;
+    }
+    const Crossing searched = Searched(a, b);
+    const Crossing got = Cross(a, b);
+    ASSERT_EQ(got.count, searched.count);
+    for (int i = 0; i < got.count; ++i) {
+      EXPECT_EQ(got.points[i].x, searched.points[i].x);
+      EXPECT_EQ(got.points[i].y, searched.points[i].y);
+    }
+    if (Apart(a, b)) ++apart;
+    if (searched.count > 0) ++crossing;
+  }
+  // Both kinds of pair are met in numbers.
+  EXPECT_GT(apart, kPairs / 5);
+  EXPECT_GT(crossing, kPairs / 5);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Random pairs against roots found by bisection.
 
 // Roots in [0, 2 pi) of t -> Rho(other, At(walked, t)) - 1, with their slopes.
