@@ -12,10 +12,6 @@ namespace tomarigi {
 
 namespace {
 
-// 10^-level for the levels 0..14, written out so that each is the correctly rounded value.
-constexpr double kTolByLevel[15] = {1.0,  1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6, 1e-7,
-                                    1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14};
-
 constexpr double kDegreesPerTurn = 360.0;
 
 }  // namespace
@@ -31,7 +27,7 @@ bool SamePoint(double x1, double y1, double x2, double y2) {
 }
 
 bool SamePointTol(int level, double x1, double y1, double x2, double y2) {
-  const double tol = (level >= 0 && level <= 14) ? kTolByLevel[level] : kEps;
+  const double tol = TolOfLevel(level);
   return std::fabs(x2 - x1) <= tol && std::fabs(y2 - y1) <= tol;
 }
 

@@ -141,34 +141,61 @@ bool NoCrossingPossible(double cxA, double cyA, double rA, double heA, double ti
   return false;
 }
 
-// Whether every point of ellipse A lies farther than margin from every point of ellipse B. In B's
-// frame with B's minor axis stretched to its major, B is the circle of radius |rB| and A's image
-// is P(t) = c + M (cos t, sin t): its distance from the centre lies between |c| less or plus the
-// larger singular value of M and the smaller one less |c|, and P moves by at most |M| |t - s|
-// between t and s. A ring from the first, else pieces of the turn halved until each lies wholly
-// inside or outside the circle, must clear it by the margin, stretched too (the stretch grows no
-// distance by more than 1 / min(1, |heB|)). False when neither shows it within a budget of points
-// (curves that cross never do) and when a value is not finite. The tilts are those the search
-// applies.
-bool ApartInFrameOf(double cxA, double cyA, double rA, double heA, double tiltA, double cxB,
-                    double cyB, double rB, double heB, double tiltB, double margin) {
-  const Turn a(std::fabs(tiltA) > kGrid ? tiltA : 0.0);
-  const Turn b(std::fabs(tiltB) > kGrid ? tiltB : 0.0);
-  // A's centre and axes turned back by B's tilt, the second coordinate stretched.
-  const double dx = cxA - cxB, dy = cyA - cyB;
-  const double ux = b.c * dx + b.s * dy, uy = (b.c * dy - b.s * dx) / heB;
-  const double c = b.c * a.c + b.s * a.s, s = b.c * a.s - b.s * a.c;  // the turn from B to A
-  const double m11 = rA * c, m21 = rA * s / heB;
-  const double m12 = -rA * heA * s, m22 = rA * heA * c / heB;
-  // The singular values of M, |M| the larger.
-  const double p = m11 * m11 + m21 * m21, q = m12 * m12 + m22 * m22, k = m11 * m12 + m21 * m22;
-  const double norm = std::sqrt(0.5 * (p + q) + std::sqrt(0.25 * (p - q) * (p - q) + k * k));
-  const double least = std::fabs(m11 * m22 - m12 * m21) / norm;
-  const double centre = std::sqrt(ux * ux + uy * uy);
-  const double circle = std::fabs(rB);
-  const double gap = margin / std::min(1.0, std::fabs(heB));
-  if (!std::isfinite(centre + norm + least + circle + gap)) return false;
-  if (centre + norm < circle - gap || std::max(centre - norm, least - centre) > circle + gap) {
+// Ellipse A seen from ellipse B: in B's frame with B's minor axis stretched to its major, B is the
+// circle of radius |rB| and A's image is P(t) = c + M (cos t, sin t). The stretch grows no
+// distance by more than 1 / min(1, |heB|), so two points of the curves lie at least min(1, |heB|)
+// times | |P(t)| - |rB| | apart. The tilts are those the search applies.
+class StretchedImage {
+ public:
+  StretchedImage(double cxA, double cyA, double rA, double heA, double tiltA, double cxB,
+                 double cyB, double rB, double heB, double tiltB)
+      : circle(std::fabs(rB)), shrink(std::min(1.0, std::fabs(heB))) {
+    const Turn a(std::fabs(tiltA) > kGrid ? tiltA : 0.0);
+    const Turn b(std::fabs(tiltB) > kGrid ? tiltB : 0.0);
+    // A's centre and axes turned back by B's tilt, the second coordinate stretched.
+    const double dx = cxA - cxB, dy = cyA - cyB;
+    ux_ = b.c * dx + b.s * dy;
+    uy_ = (b.c * dy - b.s * dx) / heB;
+    const double c = b.c * a.c + b.s * a.s, s = b.c * a.s - b.s * a.c;  // the turn from B to A
+    m11_ = rA * c;
+    m21_ = rA * s / heB;
+    m12_ = -rA * heA * s;
+    m22_ = rA * heA * c / heB;
+    // The singular values of M.
+    const double p = m11_ * m11_ + m21_ * m21_, q = m12_ * m12_ + m22_ * m22_;
+    const double k = m11_ * m12_ + m21_ * m22_;
+    norm = std::sqrt(0.5 * (p + q) + std::sqrt(0.25 * (p - q) * (p - q) + k * k));
+    least = std::fabs(m11_ * m22_ - m12_ * m21_) / norm;
+    centre = std::sqrt(ux_ * ux_ + uy_ * uy_);
+  }
+
+  // |P(t)|.
+  double Rho(double t) const {
+    const double x = ux_ + m11_ * std::cos(t) + m12_ * std::sin(t);
+    const double y = uy_ + m21_ * std::cos(t) + m22_ * std::sin(t);
+    return std::sqrt(x * x + y * y);
+  }
+
+  double circle, shrink;
+  double norm = 0.0, least = 0.0;  // |M| and the smaller singular value
+  double centre = 0.0;             // |c|
+
+ private:
+  double ux_ = 0.0, uy_ = 0.0, m11_ = 0.0, m12_ = 0.0, m21_ = 0.0, m22_ = 0.0;
+};
+
+// Whether every point of ellipse A lies farther than margin from every point of ellipse B: A's
+// image lies between |c| less or plus |M| and the smaller singular value less |c| from the
+// centre, and P moves by at most |M| |t - s| between t and s. A ring from the first, else pieces
+// of the turn halved until each lies wholly inside or outside the circle, must clear it by the
+// margin, stretched too. False when neither shows it within a budget of points (curves that cross
+// never do) and when a value is not finite.
+bool ApartInFrameOf(const StretchedImage& image, double margin) {
+  const double circle = image.circle, norm = image.norm, centre = image.centre;
+  const double gap = margin / image.shrink;
+  if (!std::isfinite(centre + norm + image.least + circle + gap)) return false;
+  if (centre + norm < circle - gap ||
+      std::max(centre - norm, image.least - centre) > circle + gap) {
     return true;
   }
   // Pieces of the turn by their middle and half width; the width's rounding is far below the
@@ -186,9 +213,7 @@ bool ApartInFrameOf(double cxA, double cyA, double rA, double heA, double tiltA,
   }
   for (int points = 0; count > 0;) {
     const Piece piece = pieces[static_cast<std::size_t>(--count)];
-    const double x = ux + m11 * std::cos(piece.t) + m12 * std::sin(piece.t);
-    const double y = uy + m21 * std::cos(piece.t) + m22 * std::sin(piece.t);
-    const double rho = std::sqrt(x * x + y * y);
+    const double rho = image.Rho(piece.t);
     const double reach = norm * (piece.half + 1e-12);
     if (rho - reach > circle + gap || rho + reach < circle - gap) continue;
     if (++points >= kMostPoints) return false;
@@ -199,6 +224,103 @@ bool ApartInFrameOf(double cxA, double cyA, double rA, double heA, double tiltA,
   return true;
 }
 
+// The size of the pair's coordinates and axes, of which every value of the search and of the
+// tests on it rounds by some units in the last place.
+double PairScale(double cxA, double cyA, double rA, double heA, double cxB, double cyB, double rB,
+                 double heB) {
+  return std::fabs(cxA) + std::fabs(cyA) + std::fabs(cxB) + std::fabs(cyB) +
+         2.0 * (std::fabs(rA) * std::max(1.0, std::fabs(heA)) +
+                std::fabs(rB) * std::max(1.0, std::fabs(heB))) +
+         1.0;
+}
+
+// The search's collection of points, in list order, made while the refinement still runs. An
+// entry is collected once it is final (refined, or never to be); with an image of the walked
+// ellipse it is passed over before that when neither it nor any entry that its refinement could
+// add can be taken: their angles lie within reach of its own, over which the distance stays above
+// the grid, or over which their points stay within the duplicate tolerance of a point taken
+// before it. Once the whole list is passed, or four points are taken, the rest of the refinement
+// changes nothing taken.
+class Collector {
+ public:
+  Collector(const PairDistance& f, const StretchedImage* image, double walkedReach, double slack)
+      : f_(f), image_(image), walkedReach_(walkedReach), slack_(slack) {}
+
+  // Collects what it can while the entries below finalBelow are final; true once nothing later
+  // can be taken. Without an image it waits for Finish.
+  bool Advance(const std::vector<TAngleBetween>& list, std::size_t finalBelow) {
+    if (image_ == nullptr) return false;
+    while (cursor_ < list.size()) {
+      const TAngleBetween& entry = list[cursor_];
+      if (cursor_ < finalBelow || entry.Lv >= kDeepestLevel || cursor_ > kLastRefinedIndex) {
+        Collect(entry);
+        if (taken == kMaxPoints) return true;
+      } else if (cursor_ == waiting_ || !Harmless(entry)) {
+        waiting_ = cursor_;
+        return false;
+      }
+      ++cursor_;
+    }
+    return true;
+  }
+
+  // Collects the rest, once every entry is final.
+  void Finish(const std::vector<TAngleBetween>& list) {
+    for (; cursor_ < list.size(); ++cursor_) Collect(list[cursor_]);
+  }
+
+  int taken = 0;
+  double points[kMaxPoints][2] = {};
+
+ private:
+  // Duplicates within 1e-7 dropped, at most four points.
+  void Collect(const TAngleBetween& entry) {
+    if (!entry.fl || !(std::fabs(entry.de) < kGrid)) return;
+    double px = 0.0;
+    double py = 0.0;
+    f_.PointOfA(entry.an, px, py);
+    bool seen = false;
+    for (int k = 0; k < taken && !seen; ++k) {
+      seen = SamePointTol(kDuplicateLevel, points[k][0], points[k][1], px, py);
+    }
+    if (seen || taken == kMaxPoints) return;
+    points[taken][0] = px;
+    points[taken][1] = py;
+    ++taken;
+  }
+
+  bool Harmless(const TAngleBetween& entry) const {
+    // The refinement adds entries within five of the entry's window steps, their windows reach
+    // six, and so on at a tenth each level; the repeated additions round by some hundreds of
+    // units in the last place of an angle below 8.
+    double step = kFirstFineStep;
+    for (int32_t k = 0; k <= entry.Lv; ++k) step = step * kFineStepFactor;
+    const double reach = 7.0 * step + 1e-12;
+    const StretchedImage& image = *image_;
+    const double apart =
+        image.shrink * (std::fabs(image.Rho(entry.an) - image.circle) - image.norm * reach);
+    if (apart - slack_ > kGrid) return true;
+    if (taken == 0) return false;
+    // An ellipse's point moves by at most its larger semi-axis times the angle.
+    double px = 0.0;
+    double py = 0.0;
+    f_.PointOfA(entry.an, px, py);
+    const double near = TolOfLevel(kDuplicateLevel) - walkedReach_ * reach - slack_;
+    for (int k = 0; k < taken; ++k) {
+      if (std::fabs(px - points[k][0]) <= near && std::fabs(py - points[k][1]) <= near) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const PairDistance& f_;
+  const StretchedImage* image_;
+  double walkedReach_, slack_;
+  std::size_t cursor_ = 0;
+  std::size_t waiting_ = ~std::size_t{0};
+};
+
 // The candidate list keeps its storage from call to call of one thread.
 std::vector<TAngleBetween>& CandidateList() {
   thread_local std::vector<TAngleBetween> list;
@@ -208,23 +330,19 @@ std::vector<TAngleBetween>& CandidateList() {
 
 }  // namespace
 
-bool detail::ellipseApartTest = true;
+bool detail::ellipseShortcuts = true;
 
 double detail::EllipseApartMargin(double cxA, double cyA, double rA, double heA, double cxB,
                                   double cyB, double rB, double heB) {
-  // The search's points and distances, and the test's, round by some units in the last place of
-  // the coordinates and the axes; this is a million times that.
-  const double scale = std::fabs(cxA) + std::fabs(cyA) + std::fabs(cxB) + std::fabs(cyB) +
-                       2.0 * (std::fabs(rA) * std::max(1.0, std::fabs(heA)) +
-                              std::fabs(rB) * std::max(1.0, std::fabs(heB))) +
-                       1.0;
-  return kGrid + 1e-9 * scale;
+  // A million times the rounding of the search and of the test.
+  return kGrid + 1e-9 * PairScale(cxA, cyA, rA, heA, cxB, cyB, rB, heB);
 }
 
 bool detail::EllipsesApart(double cxA, double cyA, double rA, double heA, double tiltA, double cxB,
                            double cyB, double rB, double heB, double tiltB, double margin) {
-  return ApartInFrameOf(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB, margin) ||
-         ApartInFrameOf(cxB, cyB, rB, heB, tiltB, cxA, cyA, rA, heA, tiltA, margin);
+  return ApartInFrameOf(StretchedImage(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB),
+                        margin) ||
+         ApartInFrameOf(StretchedImage(cxB, cyB, rB, heB, tiltB, cxA, cyA, rA, heA, tiltA), margin);
 }
 
 int LineEllipseCross(double xa, double ya, double xb, double yb, double cx, double cy, double r,
@@ -273,7 +391,7 @@ int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double ti
   if (NoCrossingPossible(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB)) return 0;
   // Curves that stay apart give no point with a distance below the grid: the search's own
   // answer, without the search, whose refinement can multiply wherever the distance is flat.
-  if (detail::ellipseApartTest &&
+  if (detail::ellipseShortcuts &&
       detail::EllipsesApart(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB,
                             detail::EllipseApartMargin(cxA, cyA, rA, heA, cxB, cyB, rB, heB))) {
     return 0;
@@ -288,6 +406,12 @@ int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double ti
   }
   const PairDistance f(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB);
   std::vector<TAngleBetween>& list = CandidateList();
+  const StretchedImage image(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB);
+  // Far more than the rounding of the distance and the points, far below the duplicate
+  // tolerance for coordinates up to about 1e6.
+  const double slack = 0x1p-44 * PairScale(cxA, cyA, rA, heA, cxB, cyB, rB, heB);
+  Collector collector(f, detail::ellipseShortcuts ? &image : nullptr,
+                      std::max(std::fabs(rA), std::fabs(rA * heA)), slack);
 
   // Coarse scan from -5 to 360 degrees by repeated addition, so that minima wrap around 0.
   double t = -kCoarseStep;
@@ -301,8 +425,11 @@ int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double ti
     t = t + kCoarseStep;
   }
 
-  // Refinement: entries appended during the walk are visited too, up to index 5000.
+  // Refinement: entries appended during the walk are visited too, up to index 5000. The
+  // collection goes along, in list order; once nothing more can be taken the rest of the walk is
+  // left out.
   for (size_t idx = 0; idx < list.size() && idx <= kLastRefinedIndex; ++idx) {
+    if (collector.Advance(list, idx)) break;
     const TAngleBetween entry = list[idx];  // copied: appending may move the list
     if (!entry.fl || entry.Lv >= kDeepestLevel) continue;
     double step = kFirstFineStep;
@@ -321,28 +448,13 @@ int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double ti
       t = t + step;
     }
   }
-
-  // Collection in list order, duplicates within 1e-7 dropped, at most four points.
-  double points[kMaxPoints][2] = {};
-  int taken = 0;
-  for (const TAngleBetween& entry : list) {
-    if (!entry.fl || !(std::fabs(entry.de) < kGrid)) continue;
-    double px = 0.0;
-    double py = 0.0;
-    f.PointOfA(entry.an, px, py);
-    bool seen = false;
-    for (int k = 0; k < taken && !seen; ++k) {
-      seen = SamePointTol(kDuplicateLevel, points[k][0], points[k][1], px, py);
-    }
-    if (seen || taken == kMaxPoints) continue;
-    points[taken][0] = px;
-    points[taken][1] = py;
-    *outs[taken][0] = px;
-    *outs[taken][1] = py;
-    ++taken;
+  collector.Finish(list);
+  for (int k = 0; k < collector.taken; ++k) {
+    *outs[k][0] = collector.points[k][0];
+    *outs[k][1] = collector.points[k][1];
   }
   list.clear();
-  return taken;
+  return collector.taken;
 }
 
 }  // namespace tomarigi

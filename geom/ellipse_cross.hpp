@@ -35,8 +35,9 @@ bool EllipsesApart(double cxA, double cyA, double rA, double heA, double tiltA, 
 // The margin for a pair: the search's tolerance and far more than its rounding and the test's.
 double EllipseApartMargin(double cxA, double cyA, double rA, double heA, double cxB, double cyB,
                           double rB, double heB);
-// Tests turn the test off to compare with the search alone.
-extern bool ellipseApartTest;
+// Whether the search takes its shortcuts: pairs shown apart are not searched, and its refinement
+// ends once nothing more can be taken. Tests turn them off to compare with the search alone.
+extern bool ellipseShortcuts;
 
 }  // namespace detail
 

@@ -28,4 +28,12 @@ inline constexpr double kSolidReadEps = 1e-12;
 // SamePointTol level that removes duplicate results of the ellipse search (1e-7).
 inline constexpr int kDuplicateLevel = 7;
 
+// SamePointTol's tolerance: 10^-level for the levels 0..14, written out so that each is the
+// correctly rounded value, otherwise kEps.
+inline constexpr double kTolByLevel[15] = {1.0,  1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6, 1e-7,
+                                           1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14};
+constexpr double TolOfLevel(int level) {
+  return level >= 0 && level <= 14 ? kTolByLevel[level] : kEps;
+}
+
 }  // namespace tomarigi

@@ -348,13 +348,14 @@ TEST(EllipseEllipseCross, MirroredEllipsesCrossLikeTheirTwins) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Pairs shown to stay apart are not searched: the answer must be the search's own.
+// Pairs shown to stay apart are not searched, and a refinement ends once nothing more can be
+// taken: the answer must be the search's own.
 
-// The search alone, with the test that skips it turned off.
+// The search alone, without its shortcuts.
 Crossing Searched(const Ellipse& a, const Ellipse& b) {
-  detail::ellipseApartTest = false;
+  detail::ellipseShortcuts = false;
   const Crossing c = Cross(a, b);
-  detail::ellipseApartTest = true;
+  detail::ellipseShortcuts = true;
   return c;
 }
 
@@ -399,8 +400,8 @@ TEST(EllipsesApart, Table) {
 }
 
 // Near touches inside and outside, nested ellipses and random pairs, from far below the margin to
-// far above it: with the test or without, the same points, bit for bit.
-TEST(EllipseEllipseCross, PairsShownApartGiveTheSearchesAnswer) {
+// far above it: with the shortcuts or without, the same points, bit for bit.
+TEST(EllipseEllipseCross, ShortcutsGiveTheSearchesAnswer) {
 #ifdef _WIN32
   constexpr int kPairs = 60;  // the rounded sines are slow under the emulation layer
 #else
