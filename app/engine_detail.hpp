@@ -30,6 +30,12 @@ inline constexpr double kPickFar = 99999999.0;
 bool PickTest(const TJGdata& jg, const TJwwEntNo& entry, double x, double y, double& dist,
               double& fx, double& fy);
 
+// From this many elliptic searches among a picked curve's crossing candidates on, a helper thread
+// works them out ahead of the pass that takes their results (tests change it).
+extern int32_t nodeSearchesAheadFrom;
+// Called before each search worked out ahead, on either thread (tests pause there).
+extern void (*nodeSearchPause)();
+
 // Escape while the engine works. The key is looked at once per kEscapeWork units of work (an
 // entity looked at is one unit; an ellipse search, or a node checked against a long list,
 // counts more), and once seen every later look agrees: the run stops.

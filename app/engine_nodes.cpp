@@ -1,7 +1,14 @@
 // The nodes of the picked curve: where it meets the other lines, circles and arcs, in order
 // along it, and the stretch between two neighbouring nodes that holds the foot.
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/engine_detail.hpp"
 #include "app/engine_index.hpp"
@@ -73,9 +80,123 @@ bool LoadShape(const TJGdata& jg, const TJwwEntNo& entry, bool& isLine, LineShap
   }
 }
 
+// A curve's crossings with another.
+struct CurveCrossing {
+  int32_t n = 0;
+  double x[4] = {}, y[4] = {};
+};
+
+// The elliptic searches of a curve's pass over its candidates, which cost as much as some
+// hundreds of entities looked at each. With several of them a helper thread works them out in
+// the pass's order, ahead of it; the pass takes each result when it comes to it, and while one is
+// not done it works out the next that nobody has started. The pass looks at Escape where it
+// always did, and every result is that of the same call made in the pass.
+class SearchesAhead {
+ public:
+  using Search = std::function<int32_t(const TCurve& other, CurveCrossing& out)>;
+
+  // The pass's k-th candidate is at position(k); the picked curve at pos is passed over.
+  SearchesAhead(const TJGdata& jg, const TCurve& picked, int32_t pos, int32_t passLength,
+                const std::function<int32_t(int32_t)>& position, Search search)
+      : search_(std::move(search)) {
+    for (int32_t k = 0; k < passLength; ++k) {
+      const int32_t i = position(k);
+      if (i == pos) continue;
+      bool isLine = false;
+      LineShape line;
+      TCurve other;
+      if (!LoadShape(jg, jg.EntNo[static_cast<std::size_t>(i)], isLine, line, other) || isLine ||
+          (SameReal(picked.he, 1.0) && SameReal(other.he, 1.0))) {
+        continue;
+      }
+      at_.push_back(k);
+      others_.push_back(other);
+    }
+    results_.resize(at_.size());
+    done_.assign(at_.size(), 0);
+    if (static_cast<int64_t>(at_.size()) < detail::nodeSearchesAheadFrom) return;
+    try {
+      helper_ = std::thread([this] { Help(); });
+    } catch (const std::system_error&) {
+      // No helper: the pass works them out as it goes.
+    }
+  }
+  SearchesAhead(const SearchesAhead&) = delete;
+  SearchesAhead& operator=(const SearchesAhead&) = delete;
+  ~SearchesAhead() {
+    if (!helper_.joinable()) return;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    helper_.join();
+  }
+
+  // The crossings of the k-th candidate when it is an elliptic search, else nullptr; k never
+  // goes down from call to call.
+  const CurveCrossing* Find(int32_t k) {
+    while (next_ < at_.size() && at_[next_] < k) ++next_;
+    if (next_ == at_.size() || at_[next_] != k) return nullptr;
+    const std::size_t j = next_;
+    // Until it is done, this thread works out the next that nobody has started (this one first).
+    for (;;) {
+      std::size_t mine = 0;
+      {
+        std::unique_lock lock(mutex_);
+        if (done_[j] != 0) break;
+        if (claimed_ == at_.size()) {
+          finished_.wait(lock, [&] { return done_[j] != 0; });
+          break;
+        }
+        mine = claimed_++;
+      }
+      Work(mine);
+    }
+    return &results_[j];
+  }
+
+ private:
+  void Work(std::size_t j) {
+    if (detail::nodeSearchPause != nullptr) detail::nodeSearchPause();
+    results_[j].n = search_(others_[j], results_[j]);
+    {
+      std::lock_guard lock(mutex_);
+      done_[j] = 1;
+    }
+    finished_.notify_all();
+  }
+
+  void Help() {
+    for (;;) {
+      std::size_t j = 0;
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || claimed_ == at_.size()) return;
+        j = claimed_++;
+      }
+      Work(j);
+    }
+  }
+
+  Search search_;
+  std::vector<int32_t> at_;  // the pass's positions of the searches, ascending
+  std::vector<TCurve> others_;
+  std::vector<CurveCrossing> results_;
+  std::size_t next_ = 0;  // the search the pass comes to next
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  std::vector<char> done_;
+  std::size_t claimed_ = 0;  // searches below this are started
+  bool stopping_ = false;
+  std::thread helper_;
+};
+
 }  // namespace
 
 namespace detail {
+
+int32_t nodeSearchesAheadFrom = 2;
+void (*nodeSearchPause)() = nullptr;
 
 TCurve CurveOfCircle(const TJwwEntCircle& circle) {
   return TCurve{circle.cx, circle.cy, circle.cr, 1.0, 0.0, 360.0, 0.0};
@@ -189,6 +310,16 @@ int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx
     if (escape->Stopped()) return result;
   }
   const int32_t passLength = engineIndex ? static_cast<int32_t>(candidates.size()) : JG->EntN;
+  std::unique_ptr<SearchesAhead> ahead;
+  if (!pickedIsLine) {
+    ahead = std::make_unique<SearchesAhead>(
+        *JG, pc, pos, passLength,
+        [&](int32_t k) { return engineIndex ? candidates[static_cast<std::size_t>(k)] : k; },
+        [&](const TCurve& other, CurveCrossing& out) {
+          return CrossCurves(out.x[0], out.y[0], pc, other, out.x[1], out.y[1], out.x[2], out.y[2],
+                             out.x[3], out.y[3]);
+        });
+  }
   int64_t work = 0;  // done for the entity before
   for (int32_t k = 0; k < passLength; ++k) {
     if (stop(work + 1)) return result;
@@ -214,7 +345,19 @@ int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx
       if (n >= 1) AddNode(cn, x1, y1);
       if (n == 2) AddNode(cn, x2, y2);
     } else {
-      n = CrossCurves(x1, y1, pc, oc, x2, y2, x3, y3, x4, y4);
+      if (const CurveCrossing* found = ahead->Find(k)) {
+        n = found->n;
+        x1 = found->x[0];
+        y1 = found->y[0];
+        x2 = found->x[1];
+        y2 = found->y[1];
+        x3 = found->x[2];
+        y3 = found->y[2];
+        x4 = found->x[3];
+        y4 = found->y[3];
+      } else {
+        n = CrossCurves(x1, y1, pc, oc, x2, y2, x3, y3, x4, y4);
+      }
       if (n >= 1) AddNode(cn, x1, y1);
       if (n >= 2) AddNode(cn, x2, y2);
       if (n >= 3) AddNode(cn, x3, y3);

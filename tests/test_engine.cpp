@@ -9,12 +9,16 @@
 #include <csignal>
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/engine_detail.hpp"
@@ -716,6 +720,87 @@ TEST_F(Run, EscapeStopsTheEngineAtAnyLook) {
     }
     const std::string answer = ReadBytes(scratch.Path() / "JWC_TEMP.TXT");
     EXPECT_EQ(answer, at <= looks ? "lg2\r\nlyB\r\n" : whole);
+  }
+}
+
+// Elliptic arcs crossing circles and one another, with points on arcs: each point's pass holds
+// elliptic searches, many of which find crossings.
+void FillEllipticRun(TJGdata& jg) {
+  jg.CurLGrp = 2;
+  jg.CurLay = 11;
+  jg.CurCol = kNewCol;
+  jg.w_Col = kOwnCol;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::size_t points = 0;
+  for (int k = 0; k < 60; ++k) {
+    const double cx = 40.0 * unit(rng) - 20.0, cy = 40.0 * unit(rng) - 20.0;
+    const double r = 3.0 + 9.0 * unit(rng);
+    if (k % 4 == 0) {
+      jg.A_Circle(cx, cy, r);
+      continue;
+    }
+    const double he = 0.3 + 0.6 * unit(rng), tilt = 180.0 * unit(rng);
+    jg.A_Arc(cx, cy, r, 0.0, 300.0, he, tilt);
+    // A point on the arc at 150 degrees of its own angle.
+    if (k % 2 == 1) {
+      const double t = 150.0 / 180.0 * M_PI, a = tilt / 180.0 * M_PI;
+      const double u = r * std::cos(t), v = r * he * std::sin(t);
+      jg.IPoints[++points] = TJwwIndPoint{true, cx + u * std::cos(a) - v * std::sin(a),
+                                          cy + u * std::sin(a) + v * std::cos(a), 0};
+    }
+  }
+}
+
+// A pause of up to 50 microseconds, on whichever thread calls it.
+void RandomSearchPause() {
+  thread_local std::mt19937 rng(
+      static_cast<uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id())));
+  std::this_thread::sleep_for(std::chrono::microseconds(rng() % 50));
+}
+
+// Elliptic searches worked out ahead on a helper thread, at any pace, or in the pass alone: the
+// same answer, Escape looked at as often, and wherever Escape is seen the answer of a stopped
+// run.
+TEST_F(Run, SearchesAheadDoNotDependOnTiming) {
+  struct Restore {
+    int32_t from = detail::nodeSearchesAheadFrom;
+    ~Restore() {
+      detail::nodeSearchesAheadFrom = from;
+      detail::nodeSearchPause = nullptr;
+    }
+  } restore;
+  int looks = 0;
+  auto answer = [&](int32_t aheadFrom, void (*pause)(), int escapeAtLook) {
+    detail::nodeSearchesAheadFrom = aheadFrom;
+    detail::nodeSearchPause = pause;
+    platform::NullWindow otherWindow;
+    TForm1 other(otherWindow);
+    other.JG = std::make_unique<TJGdata>();
+    FillEllipticRun(*other.JG);
+    other.JG->S_Init();
+    ScratchDir scratch;
+    ExeFolder = U(scratch.Path().string() + "/");
+    {
+      EscapeQueryScope stopAt(escapeAtLook);
+      other.RunGaibuProc();
+      looks = escapeLooks;
+    }
+    return ReadBytes(scratch.Path() / "JWC_TEMP.TXT");
+  };
+  const std::string alone = answer(1 << 30, nullptr, 1 << 30);
+  const int aloneLooks = looks;
+  // Pieces with the new pen: the points picked arcs and cut them at their crossings.
+  EXPECT_GT(std::count(alone.begin(), alone.end(), '\n'), 100);
+  EXPECT_NE(alone.find("lc2\r\n"), std::string::npos);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(answer(1, RandomSearchPause, 1 << 30), alone);
+    EXPECT_EQ(looks, aloneLooks);
+  }
+  for (int at = 1; at <= aloneLooks; at += std::max(1, aloneLooks / 12)) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(answer(1, RandomSearchPause, at), "lg2\r\nlyB\r\n");
   }
 }
 
