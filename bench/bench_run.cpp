@@ -1,6 +1,7 @@
 // The whole run (read, recolour, write) in process, with no indicated point and with 99 of them,
 // on two kinds of generated drawing: plain lines (rooms of lines, circles, arcs and ellipses) and
-// the drawing mixture of the selection generator. Bytes processed are the input's.
+// the drawing mixture of the selection generator, its points near lines or on circles and arcs.
+// Bytes processed are the input's.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -66,7 +67,8 @@ std::string MakeDrawing(int entities, int points) {
   return out;
 }
 
-enum Kind : int64_t { kPlainLines = 0, kMixture = 1 };
+// The mixture's points near lines, or on circles and arcs.
+enum Kind : int64_t { kPlainLines = 0, kMixture = 1, kMixtureCurves = 2 };
 
 struct Drawing {
   fs::path input;
@@ -85,6 +87,7 @@ const Drawing& DrawingFile(int64_t kind, int entities, int points) {
     tomarigi::bench::SelectionOptions options;
     options.entities = entities;
     options.points = points;
+    options.pointsOnCurves = kind == kMixtureCurves;
     const std::string text =
         kind == kPlainLines ? MakeDrawing(entities, points) : bench::GenerateSelection(options);
     std::ofstream(dir / "in" / "JWC_TEMP.TXT", std::ios::binary) << text;
@@ -103,7 +106,9 @@ void BM_Run(benchmark::State& state) {
   const int entities = static_cast<int>(state.range(1));
   const int points = static_cast<int>(state.range(2));
   const Drawing& d = DrawingFile(state.range(0), entities, points);
-  state.SetLabel(state.range(0) == kPlainLines ? "plain lines" : "drawing mixture");
+  state.SetLabel(state.range(0) == kPlainLines ? "plain lines"
+                 : state.range(0) == kMixture  ? "drawing mixture"
+                                               : "drawing mixture, points on curves");
   ExeFolder = Text(d.input.parent_path().parent_path() / "out") + u"/";
   for (auto _ : state) {
     platform::NullWindow window;
@@ -128,6 +133,7 @@ BENCHMARK(BM_Run)
     ->Args({kPlainLines, 1000000, 99})
     ->Args({kMixture, 1000000, 0})
     ->Args({kMixture, 1000000, 99})
+    ->Args({kMixtureCurves, 1000000, 99})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

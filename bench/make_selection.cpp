@@ -1,5 +1,5 @@
 // Writes a generated selection to a file, for measuring the command by hand:
-//   make_selection [--entities N] [--points P] [--utf8] [--seed S] FILE
+//   make_selection [--entities N] [--points P] [--points-on-curves] [--utf8] [--seed S] FILE
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
       options.points = std::atoi(argv[++k]);
     } else if (arg == "--seed" && hasValue) {
       options.seed = std::strtoull(argv[++k], nullptr, 10);
+    } else if (arg == "--points-on-curves") {
+      options.pointsOnCurves = true;
     } else if (arg == "--utf8") {
       options.utf8 = true;
     } else if (!arg.starts_with("--") && path == nullptr) {
@@ -31,8 +33,8 @@ int main(int argc, char** argv) {
   }
   if (path == nullptr) {
     std::fprintf(stderr,
-                 "usage: make_selection [--entities N] [--points 0..99] [--utf8] "
-                 "[--seed S] FILE\n");
+                 "usage: make_selection [--entities N] [--points 0..99] [--points-on-curves] "
+                 "[--utf8] [--seed S] FILE\n");
     return 2;
   }
   const std::string text = tomarigi::bench::GenerateSelection(options);

@@ -195,8 +195,8 @@ void WriteSettings(Writer& w) {
   }
 }
 
-// The pen the host starts from, then the indicated points near lines of the selection.
-void WriteCurrentAndPoints(Writer& w, Random& random, const std::vector<Spot>& lineMiddles,
+// The pen the host starts from, then the indicated points near the spots given.
+void WriteCurrentAndPoints(Writer& w, Random& random, const std::vector<Spot>& spots,
                            int32_t points) {
   w.Record("lg0");
   w.Record("ly0");
@@ -208,9 +208,9 @@ void WriteCurrentAndPoints(Writer& w, Random& random, const std::vector<Spot>& l
   w.Out() += "cn\"$";
   w.Text(kFont);
   w.Out() += "\r\n";
-  for (int32_t k = 1; k <= points && !lineMiddles.empty(); ++k) {
-    const Spot& s = lineMiddles[static_cast<std::size_t>(
-        random.Below(static_cast<int32_t>(lineMiddles.size())))];
+  for (int32_t k = 1; k <= points && !spots.empty(); ++k) {
+    const Spot& s =
+        spots[static_cast<std::size_t>(random.Below(static_cast<int32_t>(spots.size())))];
     w.Out() += "hp" + std::to_string(k) + " ";
     w.Numbers("", {s.x + random.Between(-0.4, 0.4), s.y + random.Between(-0.4, 0.4)});
   }
@@ -221,6 +221,7 @@ class Body {
   Body(Writer& w, Random& random) : w_(w), random_(random) {}
 
   const std::vector<Spot>& LineMiddles() const { return lineMiddles_; }
+  const std::vector<Spot>& CurveSpots() const { return curveSpots_; }
 
   // A record or two of layer, colour, line type or width, as a drawing moves between pens.
   void ChangeAttributes() {
@@ -264,7 +265,11 @@ class Body {
     return segments;
   }
 
-  void Circle(double x, double y) { w_.Numbers("ci ", {x, y, random_.Scale(10.0, 600.0)}); }
+  void Circle(double x, double y) {
+    const double r = random_.Scale(10.0, 600.0);
+    w_.Numbers("ci ", {x, y, r});
+    curveSpots_.push_back({x + r, y});
+  }
 
   // Door swings are quarter arcs; some fittings are elliptic arcs with a tilt.
   void Arc(double x, double y, bool elliptic) {
@@ -273,15 +278,25 @@ class Body {
                                                      : random_.Scale(20.0, 2000.0));
     const double start = 90.0 * random_.Below(4);
     if (elliptic) {
-      w_.Numbers("ci ", {x, y, r, start + random_.Between(0.0, 90.0),
-                         start + random_.Between(120.0, 330.0)});
+      const double from = start + random_.Between(0.0, 90.0);
+      const double to = start + random_.Between(120.0, 330.0);
+      w_.Numbers("ci ", {x, y, r, from, to});
       w_.Out().resize(w_.Out().size() - 2);
       w_.Out() += ' ';
-      w_.Ratio(random_.Between(0.2, 0.9));
+      const double flatness = random_.Between(0.2, 0.9);
+      w_.Ratio(flatness);
       w_.Out() += ' ';
-      w_.Numbers("", {random_.Between(-90.0, 90.0)});
+      const double tilt = random_.Between(-90.0, 90.0);
+      w_.Numbers("", {tilt});
+      // Halfway along.
+      const double t = (from + to) / 2.0 * kFullTurn / 360.0, k = tilt * kFullTurn / 360.0;
+      const double u = r * std::cos(t), v = r * flatness * std::sin(t);
+      curveSpots_.push_back(
+          {x + u * std::cos(k) - v * std::sin(k), y + u * std::sin(k) + v * std::cos(k)});
     } else {
       w_.Numbers("ci ", {x, y, r, start, start + 90.0, 1.0, 0.0});
+      const double t = (start + 45.0) * kFullTurn / 360.0;
+      curveSpots_.push_back({x + r * std::cos(t), y + r * std::sin(t)});
     }
   }
 
@@ -375,6 +390,7 @@ class Body {
   Writer& w_;
   Random& random_;
   std::vector<Spot> lineMiddles_;
+  std::vector<Spot> curveSpots_;
 };
 
 }  // namespace
@@ -416,7 +432,9 @@ std::string GenerateSelection(const SelectionOptions& options) {
   Writer head(random, options.utf8);
   if (options.utf8) head.Out() += "\xEF\xBB\xBF";
   WriteSettings(head);
-  WriteCurrentAndPoints(head, random, entities.LineMiddles(), std::clamp(options.points, 0, 99));
+  WriteCurrentAndPoints(head, random,
+                        options.pointsOnCurves ? entities.CurveSpots() : entities.LineMiddles(),
+                        std::clamp(options.points, 0, 99));
   std::string file = std::move(head.Out());
   file += body.Out();
   return file;

@@ -10,7 +10,10 @@ namespace tomarigi::bench {
 struct SelectionOptions {
   int32_t entities = 1000000;
   int32_t points = 0;  // indicated points, 0..99, each near a line of the selection
-  bool utf8 = false;   // UTF-8 with a byte-order mark; otherwise CP932
+  // The points on circles and arcs instead (about one in five on an elliptic arc); the rest of the
+  // file stays the same bytes.
+  bool pointsOnCurves = false;
+  bool utf8 = false;  // UTF-8 with a byte-order mark; otherwise CP932
   uint64_t seed = 1;
 };
 
