@@ -691,6 +691,24 @@ class EscapeQueryScope {
   EscapeQueryScope& operator=(const EscapeQueryScope&) = delete;
 };
 
+// The answer of a run of a fresh form on what fill puts in its store, Escape seen from the
+// stopAtLook-th look on; looks, when given, gets how many looks the run made.
+std::string AnswerOfRun(void (*fill)(TJGdata&), int stopAtLook, int* looks = nullptr) {
+  platform::NullWindow window;
+  TForm1 other(window);
+  other.JG = std::make_unique<TJGdata>();
+  fill(*other.JG);
+  other.JG->S_Init();
+  ScratchDir scratch;
+  ExeFolder = U(scratch.Path().string() + "/");
+  {
+    EscapeQueryScope stopAt(stopAtLook);
+    other.RunGaibuProc();
+    if (looks != nullptr) *looks = escapeLooks;
+  }
+  return ReadBytes(scratch.Path() / "JWC_TEMP.TXT");
+}
+
 // Wherever Escape is seen, between points or within a pass, the answer is that of a run whose
 // writing Escape stops at once: the host's layer group and layer only. Seen by no look, the
 // run ends as usual.
@@ -707,19 +725,7 @@ TEST_F(Run, EscapeStopsTheEngineAtAnyLook) {
   EXPECT_GT(looks, 20);
   for (int at = 1; at <= looks + 1; ++at) {
     SCOPED_TRACE(at);
-    platform::NullWindow otherWindow;
-    TForm1 other(otherWindow);
-    other.JG = std::make_unique<TJGdata>();
-    FillLongRun(*other.JG);
-    other.JG->S_Init();
-    ScratchDir scratch;
-    ExeFolder = U(scratch.Path().string() + "/");
-    {
-      EscapeQueryScope stopAt(at);
-      other.RunGaibuProc();
-    }
-    const std::string answer = ReadBytes(scratch.Path() / "JWC_TEMP.TXT");
-    EXPECT_EQ(answer, at <= looks ? "lg2\r\nlyB\r\n" : whole);
+    EXPECT_EQ(AnswerOfRun(FillLongRun, at), at <= looks ? "lg2\r\nlyB\r\n" : whole);
   }
 }
 
@@ -774,19 +780,7 @@ TEST_F(Run, SearchesAheadDoNotDependOnTiming) {
   auto answer = [&](int32_t aheadFrom, void (*pause)(), int escapeAtLook) {
     detail::nodeSearchesAheadFrom = aheadFrom;
     detail::nodeSearchPause = pause;
-    platform::NullWindow otherWindow;
-    TForm1 other(otherWindow);
-    other.JG = std::make_unique<TJGdata>();
-    FillEllipticRun(*other.JG);
-    other.JG->S_Init();
-    ScratchDir scratch;
-    ExeFolder = U(scratch.Path().string() + "/");
-    {
-      EscapeQueryScope stopAt(escapeAtLook);
-      other.RunGaibuProc();
-      looks = escapeLooks;
-    }
-    return ReadBytes(scratch.Path() / "JWC_TEMP.TXT");
+    return AnswerOfRun(FillEllipticRun, escapeAtLook, &looks);
   };
   const std::string alone = answer(1 << 30, nullptr, 1 << 30);
   const int aloneLooks = looks;
