@@ -1,6 +1,7 @@
-// Speed of the ellipse-ellipse search on typical, four-crossing, far and worst-case pairs, and
-// of one evaluation of its distance function. The number of evaluations per call is counted by
-// replaying the search's scan and refinement here with the public distance function.
+// Speed of the ellipse-ellipse search on typical, four-crossing, far and worst-case pairs, with
+// its shortcuts (shortcuts:1) and without them (shortcuts:0), and of one evaluation of its
+// distance function. The number of evaluations of the search without shortcuts is counted by
+// replaying its scan and refinement here with the public distance function.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -74,11 +75,13 @@ Replay CountEvaluations(Pair p, bool searched) {
 void RunPair(benchmark::State& state, Pair p, bool searched) {
   double o[8];
   int n = 0;
+  detail::ellipseShortcuts = state.range(0) != 0;
   for (auto _ : state) {
     n = EllipseEllipseCross(p.a.cx, p.a.cy, p.a.r, p.a.he, p.a.tilt, p.b.cx, p.b.cy, p.b.r, p.b.he,
                             p.b.tilt, o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]);
     benchmark::DoNotOptimize(o);
   }
+  detail::ellipseShortcuts = true;
   const Replay replay = CountEvaluations(p, searched);
   state.counters["points"] = n;
   state.counters["evaluations"] = static_cast<double>(replay.evaluations);
@@ -89,48 +92,49 @@ void RunPair(benchmark::State& state, Pair p, bool searched) {
 void BM_TypicalPair(benchmark::State& state) {
   RunPair(state, {{0, 0, 3, 0.6, 0.4}, {2, 1, 1.5, 1, 0}}, true);
 }
-BENCHMARK(BM_TypicalPair);
+BENCHMARK(BM_TypicalPair)->ArgName("shortcuts")->Arg(0)->Arg(1);
 
 // Two unit circles whose centres are 1 apart.
 void BM_UnitCircles(benchmark::State& state) {
   RunPair(state, {{0, 0, 1, 1, 0}, {1, 0, 1, 1, 0}}, true);
 }
-BENCHMARK(BM_UnitCircles);
+BENCHMARK(BM_UnitCircles)->ArgName("shortcuts")->Arg(0)->Arg(1);
 
 // The same ellipse crossed with itself turned by a quarter turn: four points.
 void BM_FourCrossings(benchmark::State& state) {
   RunPair(state, {{0, 0, 2, 0.5, 0}, {0, 0, 2, 0.5, kPi / 2.0}}, true);
 }
-BENCHMARK(BM_FourCrossings);
+BENCHMARK(BM_FourCrossings)->ArgName("shortcuts")->Arg(0)->Arg(1);
 
 // Too far apart: the first early exit.
 void BM_FarPair(benchmark::State& state) {
   RunPair(state, {{0, 0, 2, 0.5, 0.3}, {10, 0, 1, 1, 0}}, false);
 }
-BENCHMARK(BM_FarPair);
+BENCHMARK(BM_FarPair)->ArgName("shortcuts")->Arg(0)->Arg(1);
 
-// Nested, but not caught by the exits: a full search that finds nothing.
+// Nested, but not caught by the first exits: the search alone walks the whole list and finds
+// nothing; shown apart, it is not searched.
 void BM_NestedSearched(benchmark::State& state) {
   RunPair(state, {{0, 0, 3, 0.5, 0}, {0.5, 0, 1, 0.5, 0}}, true);
 }
-BENCHMARK(BM_NestedSearched);
+BENCHMARK(BM_NestedSearched)->ArgName("shortcuts")->Arg(0)->Arg(1);
 
 // Worst cases: nearly the same curve, so the distance is rounding noise all along and every
 // window holds several strict minima until the walk reaches its cap of 5000 entries.
 void BM_WorstHalfTurnOffByGrid(benchmark::State& state) {
   RunPair(state, {{0, 0, 2, 0.5, 0.3}, {0, 0, 2, 0.5, 0.3 + kPi + 2e-8}}, true);
 }
-BENCHMARK(BM_WorstHalfTurnOffByGrid);
+BENCHMARK(BM_WorstHalfTurnOffByGrid)->ArgName("shortcuts")->Arg(0)->Arg(1);
 
 void BM_WorstCirclesOffByGrid(benchmark::State& state) {
   RunPair(state, {{0, 0, 1, 1, 0}, {2e-8, 0, 1, 1, 0}}, true);
 }
-BENCHMARK(BM_WorstCirclesOffByGrid);
+BENCHMARK(BM_WorstCirclesOffByGrid)->ArgName("shortcuts")->Arg(0)->Arg(1);
 
 void BM_WorstLargeEllipsesOffByGrid(benchmark::State& state) {
   RunPair(state, {{1000, 2000, 5000, 0.3, 1.0}, {1000, 2000, 5000, 0.3, 1.0 + 2e-8}}, true);
 }
-BENCHMARK(BM_WorstLargeEllipsesOffByGrid);
+BENCHMARK(BM_WorstLargeEllipsesOffByGrid)->ArgName("shortcuts")->Arg(0)->Arg(1);
 
 // One evaluation of the distance function, both ellipses tilted.
 void BM_DistanceEvaluation(benchmark::State& state) {

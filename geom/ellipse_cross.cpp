@@ -211,9 +211,14 @@ bool ApartInFrameOf(const StretchedImage& image, double margin) {
     pieces[static_cast<std::size_t>(count++)] = {(2 * i + 1) * kPi / kFirstPieces,
                                                  kPi / kFirstPieces};
   }
+  // A point inside the circle and one outside: the curves cross, and nothing more is tried.
+  bool inside = false, outside = false;
   for (int points = 0; count > 0;) {
     const Piece piece = pieces[static_cast<std::size_t>(--count)];
     const double rho = image.Rho(piece.t);
+    inside = inside || rho < circle - gap;
+    outside = outside || rho > circle + gap;
+    if (inside && outside) return false;
     const double reach = norm * (piece.half + 1e-12);
     if (rho - reach > circle + gap || rho + reach < circle - gap) continue;
     if (++points >= kMostPoints) return false;
