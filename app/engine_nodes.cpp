@@ -80,6 +80,11 @@ bool LoadShape(const TJGdata& jg, const TJwwEntNo& entry, bool& isLine, LineShap
   }
 }
 
+// Whether two curves meet through the ellipse search, not the circles' closed form.
+bool EllipticPair(const TCurve& a, const TCurve& b) {
+  return !SameReal(a.he, 1.0) || !SameReal(b.he, 1.0);
+}
+
 // A curve's crossings with another.
 struct CurveCrossing {
   int32_t n = 0;
@@ -106,7 +111,7 @@ class SearchesAhead {
       LineShape line;
       TCurve other;
       if (!LoadShape(jg, jg.EntNo[static_cast<std::size_t>(i)], isLine, line, other) || isLine ||
-          (SameReal(picked.he, 1.0) && SameReal(other.he, 1.0))) {
+          !EllipticPair(picked, other)) {
         continue;
       }
       at_.push_back(k);
@@ -256,7 +261,7 @@ int32_t TForm1::CrossCurves(double& ox1, double& oy1, const TCurve& A, const TCu
   const double startB = ToRadians(B.sa), sweepB = ToRadians(SweepDeg(B.sa, B.ea));
   const double tiltB = ToRadians(B.ka);
   ox1 = oy1 = ox2 = oy2 = ox3 = oy3 = ox4 = oy4 = 0.0;
-  if (SameReal(A.he, 1.0) && SameReal(B.he, 1.0)) {
+  if (!EllipticPair(A, B)) {
     return ArcArcCross(A.cx, A.cy, A.r, CircleStartRadians(A.sa, A.ka), sweepA, B.cx, B.cy, B.r,
                        CircleStartRadians(B.sa, B.ka), sweepB, ox1, oy1, ox2, oy2);
   }
@@ -362,7 +367,7 @@ int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx
       if (n >= 2) AddNode(cn, x2, y2);
       if (n >= 3) AddNode(cn, x3, y3);
       if (n == 4) AddNode(cn, x4, y4);
-      if (!SameReal(pc.he, 1.0) || !SameReal(oc.he, 1.0)) work += kEllipseSearchWork;
+      if (EllipticPair(pc, oc)) work += kEllipseSearchWork;
     }
     work += n * (cn / kNodesPerWork);
   }

@@ -106,6 +106,13 @@ class PairDistance {
   Turn backB_;
 };
 
+// The step of the refinement window around an entry of level lv: ten times finer each level.
+double WindowStep(int32_t lv) {
+  double step = kFirstFineStep;
+  for (int32_t k = 0; k <= lv; ++k) step = step * kFineStepFactor;
+  return step;
+}
+
 // Strict local minimum of three neighbouring samples.
 bool IsDip(double d0, double d1, double d2) { return d0 > d1 && d1 < d2; }
 
@@ -298,9 +305,7 @@ class Collector {
     // The refinement adds entries within five of the entry's window steps, their windows reach
     // six, and so on at a tenth each level; the repeated additions round by some hundreds of
     // units in the last place of an angle below 8.
-    double step = kFirstFineStep;
-    for (int32_t k = 0; k <= entry.Lv; ++k) step = step * kFineStepFactor;
-    const double reach = 7.0 * step + 1e-12;
+    const double reach = 7.0 * WindowStep(entry.Lv) + 1e-12;
     const StretchedImage& image = *image_;
     const double apart =
         image.shrink * (std::fabs(image.Rho(entry.an) - image.circle) - image.norm * reach);
@@ -437,8 +442,7 @@ int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double ti
     if (collector.Advance(list, idx)) break;
     const TAngleBetween entry = list[idx];  // copied: appending may move the list
     if (!entry.fl || entry.Lv >= kDeepestLevel) continue;
-    double step = kFirstFineStep;
-    for (int32_t k = 0; k <= entry.Lv; ++k) step = step * kFineStepFactor;
+    const double step = WindowStep(entry.Lv);
     t = entry.an - kWindowHalf * step;
     d1 = 0.0;
     d2 = 0.0;
