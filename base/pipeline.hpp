@@ -1,0 +1,196 @@
+// The one way the program hands work to another thread. Two shapes cover every place:
+// - HandOff: a bounded queue from one stage to the next, for streams (the lines read, the
+//   blocks of the answer);
+// - AheadPool: numbered tasks worked out ahead by helpers, each result taken by its owner, for
+//   work whose results are consumed in a fixed order (the searches of a picked curve, the halves
+//   of a pass, a removal waited for at exit).
+// Neither decides a value: whichever thread does a task, it is the same call on the same input,
+// so an answer never depends on the number of threads or their timing. Where no thread can be
+// had, the owner does the work itself.
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tomarigi {
+
+// f on a new thread, or nullopt when the system gives none.
+template <class F>
+std::optional<std::jthread> TryStartThread(F&& f) {
+  try {
+    return std::jthread(std::forward<F>(f));
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+}
+
+// Values from one stage to the next, in the order put, at most capacity waiting at once.
+template <class T>
+class HandOff {
+ public:
+  explicit HandOff(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {}
+  HandOff(const HandOff&) = delete;
+  HandOff& operator=(const HandOff&) = delete;
+
+  // Waits while full; false, with value dropped, once closed.
+  bool Put(T value) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return closed_ || values_.size() < capacity_; });
+      if (closed_) return false;
+      values_.push_back(std::move(value));
+    }
+    changed_.notify_all();
+    return true;
+  }
+
+  // Waits while empty; nullopt once closed and every value taken.
+  std::optional<T> Take() {
+    std::optional<T> value;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return closed_ || !values_.empty(); });
+      if (values_.empty()) return std::nullopt;
+      value.emplace(std::move(values_.front()));
+      values_.pop_front();
+    }
+    changed_.notify_all();
+    return value;
+  }
+
+  // Never waits.
+  std::optional<T> TryTake() {
+    std::optional<T> value;
+    {
+      std::lock_guard lock(mutex_);
+      if (values_.empty()) return std::nullopt;
+      value.emplace(std::move(values_.front()));
+      values_.pop_front();
+    }
+    changed_.notify_all();
+    return value;
+  }
+
+  // Whether nothing is ready now.
+  bool Empty() const {
+    std::lock_guard lock(mutex_);
+    return values_.empty();
+  }
+
+  // No more values go in; both sides wake. Values already in can still be taken.
+  void Close() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  const std::size_t capacity_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<T> values_;
+  bool closed_ = false;
+};
+
+// Tasks 0..tasks-1, started in index order by up to `helpers` threads and by the owner while it
+// waits. Await(k) returns once task k is done; a task nobody has started when the owner waits
+// for it is done by the owner, so the owner never waits for a helper that has not begun.
+class AheadPool {
+ public:
+  using Work = std::function<void(std::size_t task)>;
+
+  AheadPool(std::size_t tasks, std::size_t helpers, Work work)
+      : work_(std::move(work)), done_(tasks, 0) {
+    helpers = std::min(helpers, tasks);
+    threads_.reserve(helpers);
+    for (std::size_t h = 0; h < helpers; ++h) {
+      std::optional<std::jthread> thread = TryStartThread([this] { Help(); });
+      if (!thread) break;  // fewer helpers: the owner does more
+      threads_.push_back(std::move(*thread));
+    }
+  }
+  AheadPool(const AheadPool&) = delete;
+  AheadPool& operator=(const AheadPool&) = delete;
+  // Helpers finish the task in hand and stop; tasks not started are never done.
+  ~AheadPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    threads_.clear();  // joins
+  }
+
+  std::size_t Tasks() const { return done_.size(); }
+
+  // Task k is done when this returns. Until it is, the owner starts the next task nobody has.
+  void Await(std::size_t k) {
+    for (;;) {
+      std::size_t mine = 0;
+      {
+        std::unique_lock lock(mutex_);
+        if (done_[k] != 0) return;
+        if (next_ == done_.size() || next_ > k) {
+          // k is someone's: wait for it rather than start work beyond it.
+          finished_.wait(lock, [&] { return done_[k] != 0; });
+          return;
+        }
+        mine = next_++;
+      }
+      Run(mine);
+    }
+  }
+
+  void AwaitAll() {
+    for (std::size_t k = 0; k < done_.size(); ++k) Await(k);
+  }
+
+  // Helpers worth starting on this machine for work that keeps every core busy: one core is the
+  // owner's. At least one, so that a machine that cannot tell still gets one.
+  static std::size_t HelpersForMachine() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 2 ? cores - 1 : 1;
+  }
+
+ private:
+  void Run(std::size_t k) {
+    work_(k);
+    {
+      std::lock_guard lock(mutex_);
+      done_[k] = 1;
+    }
+    finished_.notify_all();
+  }
+
+  void Help() {
+    for (;;) {
+      std::size_t k = 0;
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || next_ == done_.size()) return;
+        k = next_++;
+      }
+      Run(k);
+    }
+  }
+
+  Work work_;
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  std::vector<char> done_;
+  std::size_t next_ = 0;  // tasks below this are started
+  bool stopping_ = false;
+  std::vector<std::jthread> threads_;  // last: joined before the rest goes
+};
+
+}  // namespace tomarigi

@@ -1,0 +1,163 @@
+// The hand-off between stages and the pool of tasks worked out ahead: values arrive whole and in
+// order, each task is done exactly once, and what the owner takes is what it would have computed
+// alone, whatever the number of helpers and however the threads are paused.
+#include "base/pipeline.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tomarigi::test {
+namespace {
+
+// A pause of up to 50 microseconds, different on each call and thread.
+void RandomPause() {
+  thread_local std::minstd_rand random(
+      static_cast<unsigned>(std::hash<std::thread::id>{}(std::this_thread::get_id())));
+  const auto us = static_cast<int>(random() % 51);
+  if (us > 25) std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+// A value that depends on the task's number only, and takes a little while.
+uint64_t TaskValue(std::size_t k) {
+  uint64_t v = k * 0x9E3779B97F4A7C15ULL + 1;
+  for (int i = 0; i < 200; ++i) v = v * 6364136223846793005ULL + 1442695040888963407ULL;
+  return v;
+}
+
+TEST(HandOff, ValuesArriveInOrderAcrossThreadsAtEveryCapacity) {
+  for (const std::size_t capacity : {1u, 2u, 3u, 16u}) {
+    HandOff<std::string> queue(capacity);
+    constexpr int kValues = 2000;
+    std::jthread producer([&] {
+      for (int i = 0; i < kValues; ++i) {
+        RandomPause();
+        ASSERT_TRUE(queue.Put(std::to_string(i)));
+      }
+      queue.Close();
+    });
+    std::vector<std::string> got;
+    while (std::optional<std::string> value = queue.Take()) {
+      if (got.size() % 7 == 0) RandomPause();
+      got.push_back(*value);
+    }
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(kValues)) << "capacity " << capacity;
+    for (int i = 0; i < kValues; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)], std::to_string(i));
+  }
+}
+
+TEST(HandOff, ClosingDrainsWhatIsInThenEndsBothSides) {
+  HandOff<int> queue(4);
+  EXPECT_TRUE(queue.Empty());
+  EXPECT_FALSE(queue.TryTake().has_value());
+  EXPECT_TRUE(queue.Put(1));
+  EXPECT_TRUE(queue.Put(2));
+  EXPECT_FALSE(queue.Empty());
+  queue.Close();
+  EXPECT_FALSE(queue.Put(3));  // dropped
+  EXPECT_EQ(queue.Take(), std::optional<int>(1));
+  EXPECT_EQ(queue.TryTake(), std::optional<int>(2));
+  EXPECT_EQ(queue.Take(), std::nullopt);
+  EXPECT_EQ(queue.Take(), std::nullopt);
+}
+
+TEST(HandOff, CloseWakesATakerAndAPutterThatWait) {
+  HandOff<int> empty(1);
+  std::optional<int> taken = 0;
+  std::jthread taker([&] { taken = empty.Take(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  empty.Close();
+  taker.join();
+  EXPECT_EQ(taken, std::nullopt);
+
+  HandOff<int> full(1);
+  ASSERT_TRUE(full.Put(1));
+  bool put = true;
+  std::jthread putter([&] { put = full.Put(2); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  full.Close();
+  putter.join();
+  EXPECT_FALSE(put);
+  EXPECT_EQ(full.Take(), std::optional<int>(1));
+}
+
+TEST(AheadPool, ResultsEqualTheTasksDoneInTurnForAnyHelpersAndOrderOfTaking) {
+  constexpr std::size_t kTasks = 300;
+  std::vector<uint64_t> alone(kTasks);
+  for (std::size_t k = 0; k < kTasks; ++k) alone[k] = TaskValue(k);
+
+  std::minstd_rand random(7);
+  for (const std::size_t helpers : {0u, 1u, 2u, 5u, 16u}) {
+    for (const bool inOrder : {true, false}) {
+      std::vector<uint64_t> results(kTasks, 0);
+      std::vector<std::atomic<int>> runs(kTasks);
+      {
+        AheadPool pool(kTasks, helpers, [&](std::size_t k) {
+          RandomPause();
+          runs[k].fetch_add(1);
+          results[k] = TaskValue(k);
+        });
+        std::vector<std::size_t> order(kTasks);
+        for (std::size_t k = 0; k < kTasks; ++k) order[k] = k;
+        if (!inOrder) std::shuffle(order.begin(), order.end(), random);
+        for (const std::size_t k : order) {
+          pool.Await(k);
+          EXPECT_EQ(results[k], alone[k]) << "helpers " << helpers << ", task " << k;
+        }
+      }
+      for (std::size_t k = 0; k < kTasks; ++k) {
+        EXPECT_EQ(runs[k].load(), 1) << "helpers " << helpers << ", task " << k;
+      }
+    }
+  }
+}
+
+TEST(AheadPool, LeavingEarlyRunsNoTaskTwiceAndWaitsForThoseUnderWay) {
+  for (const std::size_t helpers : {0u, 1u, 4u}) {
+    constexpr std::size_t kTasks = 200;
+    std::vector<std::atomic<int>> runs(kTasks);
+    std::atomic<int> underWay = 0;
+    {
+      AheadPool pool(kTasks, helpers, [&](std::size_t k) {
+        underWay.fetch_add(1);
+        RandomPause();
+        runs[k].fetch_add(1);
+        underWay.fetch_sub(1);
+      });
+      pool.Await(10);
+      EXPECT_EQ(runs[10].load(), 1);
+    }
+    // The pool is gone: nothing it started is still running.
+    EXPECT_EQ(underWay.load(), 0);
+    for (std::size_t k = 0; k <= 10; ++k) EXPECT_EQ(runs[k].load(), 1) << "task " << k;
+    for (std::size_t k = 11; k < kTasks; ++k) EXPECT_LE(runs[k].load(), 1) << "task " << k;
+  }
+}
+
+TEST(AheadPool, WithoutHelpersTheOwnerDoesEachTaskWhenItComesToIt) {
+  std::vector<std::size_t> done;
+  AheadPool pool(5, 0, [&](std::size_t k) { done.push_back(k); });
+  pool.Await(2);
+  EXPECT_EQ(done, (std::vector<std::size_t>{0, 1, 2}));
+  pool.Await(0);  // already done
+  pool.AwaitAll();
+  EXPECT_EQ(done, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+  EXPECT_GE(AheadPool::HelpersForMachine(), 1u);
+}
+
+TEST(AheadPool, NoTasks) {
+  int calls = 0;
+  AheadPool pool(0, 3, [&](std::size_t) { ++calls; });
+  pool.AwaitAll();
+  EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace tomarigi::test
