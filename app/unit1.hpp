@@ -1,5 +1,5 @@
 // The main form: prepares the run when shown, runs it when closed, and remembers its window
-// position. The recolouring engine's steps are methods of the form (engine_*.cpp).
+// position. The recolouring engine's steps are methods of the form (engine/engine_*.cpp).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/exchange_trace.hpp"
-#include "app/run_trace.hpp"
+#include "engine/run_trace.hpp"
 #include "platform/platform.hpp"
 #include "store/jgdata.hpp"
 

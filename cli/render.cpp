@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/engine_detail.hpp"
+#include "engine/engine_detail.hpp"
 #include "geom/angles.hpp"
 #include "geom/text.hpp"
 #include "store/entity_rules.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/run_trace.hpp"
 #include "app/unit1.hpp"
+#include "engine/run_trace.hpp"
 #include "platform/platform.hpp"
 
 namespace tomarigi::cli {

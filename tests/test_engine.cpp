@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/engine_detail.hpp"
-#include "app/engine_index.hpp"
 #include "app/unit1.hpp"
+#include "engine/engine_detail.hpp"
+#include "engine/engine_index.hpp"
 #include "geom/angles.hpp"
 #include "platform/null_window.hpp"
 #include "platform/platform.hpp"

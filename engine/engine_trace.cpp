@@ -2,8 +2,8 @@
 // and the pieces of each indicated point. Only reads the engine's state.
 #include <utility>
 
-#include "app/engine_detail.hpp"
 #include "app/unit1.hpp"
+#include "engine/engine_detail.hpp"
 #include "geom/angles.hpp"
 #include "store/records.hpp"
 

@@ -1,9 +1,9 @@
 // The pick: the line, circle or arc nearest to an indicated point, and the foot on it.
 #include <cmath>
 
-#include "app/engine_detail.hpp"
-#include "app/engine_index.hpp"
 #include "app/unit1.hpp"
+#include "engine/engine_detail.hpp"
+#include "engine/engine_index.hpp"
 #include "geom/angles.hpp"
 #include "geom/intersect.hpp"
 #include "store/entity_rules.hpp"

@@ -2,8 +2,8 @@
 // with the curve's own attributes. Pieces go into the store; nothing is written here.
 #include <cmath>
 
-#include "app/engine_detail.hpp"
 #include "app/unit1.hpp"
+#include "engine/engine_detail.hpp"
 #include "geom/angles.hpp"
 #include "geom/tolerances.hpp"
 

@@ -2,9 +2,9 @@
 // replaces the picked curve; then writes the answer. The Escape key can stop it at any point.
 #include <memory>
 
-#include "app/engine_detail.hpp"
-#include "app/engine_index.hpp"
 #include "app/unit1.hpp"
+#include "engine/engine_detail.hpp"
+#include "engine/engine_index.hpp"
 #include "platform/queries.hpp"
 
 namespace tomarigi {

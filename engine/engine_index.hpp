@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/engine_detail.hpp"
 #include "base/default_init_allocator.hpp"
+#include "engine/engine_detail.hpp"
 #include "store/jgdata.hpp"
 
 namespace tomarigi::detail {

@@ -1,5 +1,5 @@
 // The run's spatial index: a hierarchy of grids over the lines, circles and arcs of the store.
-#include "app/engine_index.hpp"
+#include "engine/engine_index.hpp"
 
 #include <algorithm>
 #include <array>

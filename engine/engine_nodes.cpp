@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/engine_detail.hpp"
-#include "app/engine_index.hpp"
 #include "app/unit1.hpp"
+#include "engine/engine_detail.hpp"
+#include "engine/engine_index.hpp"
 #include "geom/angles.hpp"
 #include "geom/ellipse_cross.hpp"
 #include "geom/intersect.hpp"
