@@ -49,7 +49,8 @@ TEST(HandOff, ValuesArriveInOrderAcrossThreadsAtEveryCapacity) {
       got.push_back(*value);
     }
     ASSERT_EQ(got.size(), static_cast<std::size_t>(kValues)) << "capacity " << capacity;
-    for (int i = 0; i < kValues; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)], std::to_string(i));
+    for (int i = 0; i < kValues; ++i)
+      EXPECT_EQ(got[static_cast<std::size_t>(i)], std::to_string(i));
   }
 }
 
