@@ -2,6 +2,10 @@
 // beside the exchange file, started with the given arguments, waited for.
 #pragma once
 
+#ifdef _WIN32
+#error "a test that starts the command as a POSIX process goes in TOMARIGI_COMMAND_TESTS"
+#endif
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
