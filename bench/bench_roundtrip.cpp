@@ -23,6 +23,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/crossing_cases.hpp"
 #include "bench/selection_generator.hpp"
 
 extern char** environ;
@@ -117,12 +118,21 @@ std::string PlainLines(int entities) {
   return out;
 }
 
-enum Kind : int64_t { kPlainLines = 0, kMixture = 1, kMixtureUtf8 = 2 };
+// kCrossing: the crossing case of make_selection whose index is given as the entities.
+enum Kind : int64_t {
+  kPlainLines = 0,
+  kMixture = 1,
+  kMixtureUtf8 = 2,
+  kMixtureCurves = 3,
+  kCrossing = 4
+};
 
 const char* KindName(int64_t kind) {
   switch (kind) {
     case kPlainLines: return "plain lines, CP932";
     case kMixture: return "drawing mixture, CP932";
+    case kMixtureCurves: return "drawing mixture, points on curves, CP932";
+    case kCrossing: return "crossing case";
     default: return "drawing mixture, UTF-8";
   }
 }
@@ -151,8 +161,13 @@ const Prepared& Prepare(int64_t kind, int entities, int points) {
     options.entities = entities;
     options.points = points;
     options.utf8 = kind == kMixtureUtf8;
+    options.pointsOnCurves = kind == kMixtureCurves;
     const std::string text =
-        kind == kPlainLines ? PlainLines(entities) : tomarigi::bench::GenerateSelection(options);
+        kind == kPlainLines ? PlainLines(entities)
+        : kind == kCrossing
+            ? tomarigi::bench::GenerateCrossingCase(
+                  tomarigi::bench::CrossingCases()[static_cast<std::size_t>(entities)].name)
+            : tomarigi::bench::GenerateSelection(options);
     std::ofstream(p.input, std::ios::binary).write(text.data(), static_cast<long>(text.size()));
   }
   p.bytes = fs::file_size(p.input);
@@ -209,7 +224,11 @@ void BM_RoundTrip(benchmark::State& state) {
   const Prepared& p =
       Prepare(state.range(0), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
   const bool flushed = state.range(3) != 0;
-  state.SetLabel(std::string(KindName(state.range(0))) + (flushed ? "" : ", just written"));
+  std::string label = KindName(state.range(0));
+  if (state.range(0) == kCrossing) {
+    label = tomarigi::bench::CrossingCases()[static_cast<std::size_t>(state.range(1))].what;
+  }
+  state.SetLabel(label + (flushed ? "" : ", just written"));
   long peakKiB = 0;
   // One untimed run first: on a cold machine the first run pays for memory that the system
   // has taken back, and the figure is meant to be the steady state.
@@ -259,7 +278,19 @@ BENCHMARK(BM_RoundTrip)
     ->Args({kMixture, 1000000, 99, 1})
     ->Args({kMixture, 1000000, 99, 0})
     ->Args({kMixtureUtf8, 1000000, 99, 1})
+    ->Args({kMixtureCurves, 1000000, 99, 1})
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The drawings with many crossings on one curve, or many entities at one place.
+BENCHMARK(BM_RoundTrip)
+    ->ArgNames({"kind", "case", "points", "flushed"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      const auto n = static_cast<int64_t>(tomarigi::bench::CrossingCases().size());
+      for (int64_t c = 0; c < n; ++c) b->Args({kCrossing, c, 0, 1});
+    })
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

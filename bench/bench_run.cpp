@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/unit1.hpp"
+#include "bench/crossing_cases.hpp"
 #include "bench/selection_generator.hpp"
 #include "platform/null_window.hpp"
 #include "platform/platform.hpp"
@@ -67,8 +68,9 @@ std::string MakeDrawing(int entities, int points) {
   return out;
 }
 
-// The mixture's points near lines, or on circles and arcs.
-enum Kind : int64_t { kPlainLines = 0, kMixture = 1, kMixtureCurves = 2 };
+// The mixture's points near lines, or on circles and arcs; kCrossing: the crossing case of
+// make_selection whose index is given as the entities.
+enum Kind : int64_t { kPlainLines = 0, kMixture = 1, kMixtureCurves = 2, kCrossing = 3 };
 
 struct Drawing {
   fs::path input;
@@ -89,7 +91,10 @@ const Drawing& DrawingFile(int64_t kind, int entities, int points) {
     options.points = points;
     options.pointsOnCurves = kind == kMixtureCurves;
     const std::string text =
-        kind == kPlainLines ? MakeDrawing(entities, points) : bench::GenerateSelection(options);
+        kind == kPlainLines ? MakeDrawing(entities, points)
+        : kind == kCrossing ? bench::GenerateCrossingCase(
+                                  bench::CrossingCases()[static_cast<std::size_t>(entities)].name)
+                            : bench::GenerateSelection(options);
     std::ofstream(dir / "in" / "JWC_TEMP.TXT", std::ios::binary) << text;
     d.input = dir / "in" / "JWC_TEMP.TXT";
     d.bytes = text.size();
@@ -108,7 +113,9 @@ void BM_Run(benchmark::State& state) {
   const Drawing& d = DrawingFile(state.range(0), entities, points);
   state.SetLabel(state.range(0) == kPlainLines ? "plain lines"
                  : state.range(0) == kMixture  ? "drawing mixture"
-                                               : "drawing mixture, points on curves");
+                 : state.range(0) == kCrossing
+                     ? std::string(bench::CrossingCases()[static_cast<std::size_t>(entities)].what)
+                     : "drawing mixture, points on curves");
   ExeFolder = Text(d.input.parent_path().parent_path() / "out") + u"/";
   for (auto _ : state) {
     platform::NullWindow window;
@@ -121,7 +128,7 @@ void BM_Run(benchmark::State& state) {
     benchmark::DoNotOptimize(form.JG->EntN);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.bytes));
-  state.counters["entities"] = entities;
+  if (state.range(0) != kCrossing) state.counters["entities"] = entities;
 }
 
 BENCHMARK(BM_Run)
@@ -136,6 +143,16 @@ BENCHMARK(BM_Run)
     ->Args({kMixtureCurves, 1000000, 99})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+// The drawings with many crossings on one curve, or many entities at one place.
+BENCHMARK(BM_Run)
+    ->ArgNames({"kind", "case", "points"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      const auto n = static_cast<int64_t>(bench::CrossingCases().size());
+      for (int64_t c = 0; c < n; ++c) b->Args({kCrossing, c, 0});
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 
 }  // namespace
 }  // namespace tomarigi
