@@ -151,6 +151,25 @@ class AheadPool {
     }
   }
 
+  // The same, but while task k is in a helper's hands the owner starts the next task nobody has,
+  // beyond k: no thread stands idle while tasks remain, at the cost of the owner coming back to
+  // k only when its own task is done. For passes that take many results one by one.
+  void AwaitWorking(std::size_t k) {
+    for (;;) {
+      std::size_t mine = 0;
+      {
+        std::unique_lock lock(mutex_);
+        if (done_[k] != 0) return;
+        if (next_ == done_.size()) {
+          finished_.wait(lock, [&] { return done_[k] != 0; });
+          return;
+        }
+        mine = next_++;
+      }
+      Run(mine);
+    }
+  }
+
   void AwaitAll() {
     for (std::size_t k = 0; k < done_.size(); ++k) Await(k);
   }

@@ -153,6 +153,50 @@ TEST(AheadPool, WithoutHelpersTheOwnerDoesEachTaskWhenItComesToIt) {
   EXPECT_GE(AheadPool::HelpersForMachine(), 1u);
 }
 
+// Taken one by one, whoever does them: each task once, each result that of the task in turn.
+TEST(AheadPool, AwaitWorkingGivesTheResultsInTurnForAnyHelpers) {
+  constexpr std::size_t kTasks = 300;
+  for (const std::size_t helpers : {0u, 1u, 3u}) {
+    std::vector<uint64_t> results(kTasks, 0);
+    std::vector<std::atomic<int>> runs(kTasks);
+    {
+      AheadPool pool(kTasks, helpers, [&](std::size_t k) {
+        RandomPause();
+        runs[k].fetch_add(1);
+        results[k] = TaskValue(k);
+      });
+      for (std::size_t k = 0; k < kTasks; ++k) {
+        pool.AwaitWorking(k);
+        ASSERT_EQ(results[k], TaskValue(k)) << "helpers " << helpers << ", task " << k;
+      }
+    }
+    for (std::size_t k = 0; k < kTasks; ++k) EXPECT_EQ(runs[k].load(), 1) << "task " << k;
+  }
+}
+
+// While the helper holds task 0, which cannot end before task 1 is done, the owner waiting for
+// task 0 does task 1 itself.
+TEST(AheadPool, AwaitWorkingStartsTheNextTaskWhileAHelperHoldsTheOneAwaited) {
+  for (int round = 0; round < 20; ++round) {
+    std::atomic<bool> secondDone = false;
+    std::atomic<bool> firstSawSecond = false;
+    AheadPool pool(2, 1, [&](std::size_t k) {
+      if (k == 1) {
+        secondDone = true;
+        return;
+      }
+      // Bounded, so that a pool that waits instead fails the test rather than hangs it.
+      for (int i = 0; i < 10000 && !secondDone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      firstSawSecond = secondDone.load();
+    });
+    pool.AwaitWorking(0);
+    EXPECT_TRUE(firstSawSecond) << round;
+    pool.AwaitAll();
+  }
+}
+
 TEST(AheadPool, NoTasks) {
   int calls = 0;
   AheadPool pool(0, 3, [&](std::size_t) { ++calls; });
