@@ -3,6 +3,7 @@
 #include "app/unit1.hpp"
 
 #include <string_view>
+#include <utility>
 
 #include "geom/numbers.hpp"
 #include "platform/queries.hpp"
@@ -39,7 +40,7 @@ std::u16string ChangeExtension(std::u16string_view path, std::u16string_view ext
 
 }  // namespace
 
-TForm1::TForm1(platform::FormWindow& window) : window_(window) {}
+TForm1::TForm1(platform::FormWindow& window) : EscapeKey(&EscapePressed), window_(window) {}
 
 void TForm1::FormShow() { FormShowAt(platform::ExecutablePath()); }
 
@@ -114,5 +115,105 @@ void TForm1::SaveDatFile() {
     if (FileFound(DatFile)) RemoveFile(DatFile);
   }
 }
+
+// ---- Recolouring engine ----------------------------------------------------------------------
+
+template <class F>
+void TForm1::WithNodes(F&& fn) {
+  CurveNodes nodes{cn, std::move(cp), std::move(ch)};
+  fn(nodes);
+  cn = nodes.count;
+  cp = std::move(nodes.found);
+  ch = std::move(nodes.ordered);
+}
+
+void TForm1::RunGaibuProc() { RunGaibuProc(ExeFolder + u"JWC_TEMP.TXT"); }
+
+void TForm1::RunGaibuProc(const std::u16string& fn) {
+  if (!JG) return;
+  EscapeWatch escape(EscapeKey);
+  const RunOptions options{AppMode, IndexTuning, NodeTuning};
+  WithNodes([&](CurveNodes& nodes) { Recolour(*JG, options, escape, Trace, nodes); });
+  cp = {};
+  ch = {};
+  // A big answer goes on to its file while it is built instead of being held whole.
+  JG->BeginAnswer(fn);
+  JG->SendMem(u"hd");
+  if (escape.Stopped()) {
+    // The answer of a run whose writing Escape stops at its first entity: the buffer, with
+    // the deletion record, is dropped, and only the host's layer group and layer follow.
+    JG->StopJwwGaibu();
+    JG->S_LGrp(JG->CurLGrp);
+    JG->S_Lay(JG->CurLay);
+  } else {
+    JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  }
+  JG->SaveTempFile(fn);
+}
+
+int32_t TForm1::PickNearestEntity(int32_t& kind, int32_t& index, double x, double y, double& fx,
+                                  double& fy) {
+  PickedEntity picked;
+  if (JG) {
+    EscapeWatch never;
+    picked = PickNearest(*JG, x, y, never);
+  }
+  kind = picked.kind;
+  index = picked.index;
+  fx = picked.fx;
+  fy = picked.fy;
+  return picked.pos;
+}
+
+int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx, double fy) {
+  if (!JG) return -2;
+  int32_t stretch = -2;
+  WithNodes([&](CurveNodes& nodes) {
+    EscapeWatch never;
+    tomarigi::CollectNodes(*JG, PickedEntity{pos, kind, index, fx, fy}, NodeTuning, never, nodes);
+    stretch = nodes.stretch;
+  });
+  return stretch;
+}
+
+void TForm1::AddNode(int32_t& count, double x, double y) { tomarigi::AddNode(cp, count, x, y); }
+
+int32_t TForm1::CrossLineWithCurve(double& ox1, double& oy1, double lx1, double ly1, double lx2,
+                                   double ly2, double cx, double cy, double r, double he, double sa,
+                                   double ea, double ka, double& ox2, double& oy2) {
+  return tomarigi::CrossLineWithCurve(ox1, oy1, lx1, ly1, lx2, ly2, cx, cy, r, he, sa, ea, ka, ox2,
+                                      oy2);
+}
+
+int32_t TForm1::CrossCurves(double& ox1, double& oy1, const TCurve& A, const TCurve& B, double& ox2,
+                            double& oy2, double& ox3, double& oy3, double& ox4, double& oy4) {
+  return tomarigi::CrossCurves(ox1, oy1, A, B, ox2, oy2, ox3, oy3, ox4, oy4);
+}
+
+void TForm1::ReplaceEntity(int32_t pos, int32_t kind, int32_t index, int32_t stretch) {
+  if (!JG) return;
+  WithNodes([&](CurveNodes& nodes) {
+    nodes.stretch = stretch;
+    tomarigi::ReplaceEntity(*JG, PickedEntity{pos, kind, index, 0.0, 0.0}, nodes, AppMode, Trace);
+  });
+}
+
+void TForm1::ApplyNewPen() {
+  if (JG) tomarigi::ApplyNewPen(*JG, AppMode, Trace);
+}
+
+void TForm1::TracePick(int32_t number, const TJwwIndPoint& point, int32_t pos, int32_t kind,
+                       int32_t index, double fx, double fy) {
+  tomarigi::TracePick(*Trace, number, point, PickedEntity{pos, kind, index, fx, fy});
+}
+
+void TForm1::TraceNodes(int32_t kind, int32_t index, int32_t stretch) {
+  WithNodes([&](CurveNodes& nodes) {
+    nodes.stretch = stretch;
+    tomarigi::TraceNodes(*Trace, *JG, PickedEntity{-1, kind, index, 0.0, 0.0}, nodes);
+  });
+}
+
+void TForm1::TracePieces() { tomarigi::TracePieces(*Trace, *JG); }
 
 }  // namespace tomarigi

@@ -1,5 +1,6 @@
 // The main form: prepares the run when shown, runs it when closed, and remembers its window
-// position. The recolouring engine's steps are methods of the form (engine/engine_*.cpp).
+// position. Its engine methods are the steps of the recolouring engine (engine/engine.hpp) over
+// the form's store, nodes and pen mode.
 #pragma once
 
 #include <cstdint>
@@ -8,38 +9,12 @@
 #include <vector>
 
 #include "app/exchange_trace.hpp"
+#include "engine/engine.hpp"
 #include "engine/run_trace.hpp"
 #include "platform/platform.hpp"
 #include "store/jgdata.hpp"
 
 namespace tomarigi {
-
-namespace detail {
-class EngineIndex;
-class EscapeWatch;
-}  // namespace detail
-
-// One node of the picked curve, in the order found.
-struct T1pField {
-  double x = 0.0;
-  double y = 0.0;
-  int32_t mode = 0;
-};
-
-// One ordered node: a line's node turned onto the line's axis, or a curve's node with its
-// parameter angle a counted from the start angle, in degrees.
-struct T1paField {
-  double x = 0.0;
-  double y = 0.0;
-  double a = 0.0;
-  double l = 0.0;
-  int32_t mode = 0;
-};
-
-// A curve as the engine handles it: circle, circular or elliptic arc, angles in degrees.
-struct TCurve {
-  double cx = 0.0, cy = 0.0, r = 0.0, he = 1.0, sa = 0.0, ea = 360.0, ka = 0.0;
-};
 
 // The folder of the executable, ending in the path separator; set when the form is shown.
 extern std::u16string ExeFolder;
@@ -60,6 +35,7 @@ class TForm1 {
   void SaveDatFile();
 
   // ---- Recolouring engine --------------------------------------------------------------------
+  // Recolour over the store, then the answer written over the exchange file.
   void RunGaibuProc();
   // The same run with its answer saved over fn instead of the exchange file beside the
   // executable.
@@ -78,7 +54,7 @@ class TForm1 {
   void ReplaceEntity(int32_t pos, int32_t kind, int32_t index, int32_t stretch);
   void ApplyNewPen();
 
-  // Records of the run for tools (engine_trace.cpp); called only while Trace is set.
+  // Records of the run for tools; called only while Trace is set.
   void TracePick(int32_t number, const TJwwIndPoint& point, int32_t pos, int32_t kind,
                  int32_t index, double fx, double fy);
   void TraceNodes(int32_t kind, int32_t index, int32_t stretch);
@@ -95,14 +71,20 @@ class TForm1 {
   std::unique_ptr<TJGdata> JG;
   // When set, the run records there what it did at each point; null for the host's runs.
   TRunTrace* Trace = nullptr;
+  // The engine's tuning for RunGaibuProc (its mode is AppMode), and what it asks for the Escape
+  // key (tests put other queries in its place). The steps called one by one pass over the whole
+  // store and never look at the key.
+  IndexOptions IndexTuning;
+  NodeOptions NodeTuning;
+  EscapeWatch::Query EscapeKey;
 
  private:
+  // fn(nodes) over the form's cn, cp and ch, left as fn leaves them.
+  template <class F>
+  void WithNodes(F&& fn);
+
   platform::FormWindow& window_;
   ExchangeTrace exchangeTrace_;
-  // The spatial index and the Escape watch of the run in progress, which the pick and the node
-  // collection consult; null outside RunGaibuProc, where both pass over the whole store.
-  detail::EngineIndex* runIndex_ = nullptr;
-  detail::EscapeWatch* runEscape_ = nullptr;
 };
 
 }  // namespace tomarigi

@@ -1,12 +1,13 @@
 // Pieces shared by the recolouring engine's files: how a stored circle or arc becomes the
-// engine's curve, the pick test of one entity and the run's watch on the Escape key. The run's
-// spatial index has a header of its own (engine_index.hpp).
+// engine's curve, the pick test of one entity, and where each point's two passes find their
+// candidates. The run's spatial index has a header of its own (engine_index.hpp).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "app/unit1.hpp"
+#include "engine/engine.hpp"
 #include "store/jgdata.hpp"
 
 namespace tomarigi::detail {
@@ -23,6 +24,8 @@ void LineNode(const TJwwEntLine& line, double dir, const T1paField& node, double
 
 // A pick candidate must be nearer to the point than this.
 inline constexpr double kPickFar = 99999999.0;
+// Slack of a distance bound against the rounding of the pick's own distance.
+inline constexpr double kPickRelSlack = 1e-9;
 
 // Whether the entity behind entry is a pick candidate for (x, y): a line whose foot falls on
 // it, a circle, or an arc whose foot lies within its sweep. Degenerate entities, which the
@@ -30,37 +33,88 @@ inline constexpr double kPickFar = 99999999.0;
 bool PickTest(const TJGdata& jg, const TJwwEntNo& entry, double x, double y, double& dist,
               double& fx, double& fy);
 
-// From this many elliptic searches among a picked curve's crossing candidates on, a helper thread
-// works them out ahead of the pass that takes their results (tests change it).
-extern int32_t nodeSearchesAheadFrom;
-// Called before each search worked out ahead, on either thread (tests pause there).
-extern void (*nodeSearchPause)();
-
-// Escape while the engine works. The key is looked at once per kEscapeWork units of work (an
-// entity looked at is one unit; an ellipse search, or a node checked against a long list,
-// counts more), and once seen every later look agrees: the run stops.
-class EscapeWatch {
+// The pick in progress, which every candidate source offers its candidates to, in any order.
+class Nearest {
  public:
-  static constexpr int64_t kEscapeWork = 1024;
-  // Counts work; looks at the key when kEscapeWork units have been done since the last look.
-  // Inline: the passes count every entity they look at.
-  bool Stop(int64_t work = 1) {
-    if (stopped_) return true;
-    credit_ -= work;
-    return credit_ > 0 ? false : StopNow();
+  Nearest(const TJGdata& jg, double x, double y, EscapeWatch& escape)
+      : jg_(jg), x_(x), y_(y), pointScale_(std::fabs(x) + std::fabs(y)), escape_(escape) {}
+
+  double X() const { return x_; }
+  double Y() const { return y_; }
+  // Counts a candidate's work towards the next look at Escape; true once Escape is seen.
+  bool Stop() { return escape_.Stop(); }
+  bool Stopped() const { return escape_.Stopped(); }
+  // Whether an entity at least bound away from the point can no longer be picked, with slack
+  // for the rounding of the distances.
+  bool Beyond(double bound) const { return bound - kPickRelSlack * (pointScale_ + bound) > best_; }
+  // The one tie rule: a strictly nearer candidate wins; at an equal distance the earlier
+  // position keeps the pick, so that the order of offers never matters (an entity offered twice
+  // changes nothing).
+  void Offer(int32_t pos) {
+    const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(pos)];
+    double dist = 0.0, footX = 0.0, footY = 0.0;
+    if (!PickTest(jg_, entry, x_, y_, dist, footX, footY)) return;
+    if (dist < best_ || (dist == best_ && pos < picked_.pos)) {
+      best_ = dist;
+      picked_ = PickedEntity{pos, entry.yn, entry.no, footX, footY};
+    }
   }
-  // Looks at the key now.
-  bool StopNow();
-  bool Stopped() const { return stopped_; }
+  // What was picked; nothing when Escape stopped the pass.
+  PickedEntity Result() const { return escape_.Stopped() ? PickedEntity{} : picked_; }
 
  private:
-  int64_t credit_ = kEscapeWork;
-  bool stopped_ = false;
+  const TJGdata& jg_;
+  double x_, y_;
+  double pointScale_;
+  EscapeWatch& escape_;
+  double best_ = kPickFar;
+  PickedEntity picked_;
 };
 
-// What the engine asks for the Escape key: EscapePressed, unless a test has put another query
-// in its place; nullptr puts EscapePressed back.
-using EscapeQuery = bool (*)();
-void SetEscapeQuery(EscapeQuery query);
+// The positions a picked curve's pass looks at, ascending: every position of the store, or a
+// list.
+struct CrossCandidates {
+  bool every = true;
+  int32_t size = 0;
+  std::vector<int32_t> list;
+  int32_t At(int32_t k) const { return every ? k : list[static_cast<std::size_t>(k)]; }
+};
+
+// The candidate sources: every entity in order (below), and the run's spatial index
+// (engine_index.hpp), which skips entities that provably could neither be picked nor meet the
+// picked curve.
+//   void OfferPicks(Nearest& nearest);  every candidate for the point, until Escape
+//   void FindCrossCandidates(int32_t pos, CrossCandidates& out, EscapeWatch& escape);
+//       every entity that may meet the one at pos; what out holds once Escape stops it is
+//       never used
+class EveryEntity {
+ public:
+  explicit EveryEntity(const TJGdata& jg) : jg_(jg) {}
+  void OfferPicks(Nearest& nearest) {
+    for (int32_t i = 0; i < jg_.EntN; ++i) {
+      if (nearest.Stop()) return;
+      nearest.Offer(i);
+    }
+  }
+  void FindCrossCandidates(int32_t, CrossCandidates& out, EscapeWatch&) {
+    out.every = true;
+    out.size = jg_.EntN;
+  }
+
+ private:
+  const TJGdata& jg_;
+};
+
+class EngineIndex;
+
+// The steps of engine.hpp over a candidate source.
+PickedEntity PickNearest(const TJGdata& jg, EveryEntity& source, double x, double y,
+                         EscapeWatch& escape);
+PickedEntity PickNearest(const TJGdata& jg, EngineIndex& source, double x, double y,
+                         EscapeWatch& escape);
+void CollectNodes(const TJGdata& jg, EveryEntity& source, const PickedEntity& picked,
+                  const NodeOptions& options, EscapeWatch& escape, CurveNodes& nodes);
+void CollectNodes(const TJGdata& jg, EngineIndex& source, const PickedEntity& picked,
+                  const NodeOptions& options, EscapeWatch& escape, CurveNodes& nodes);
 
 }  // namespace tomarigi::detail

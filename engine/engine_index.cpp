@@ -14,10 +14,6 @@
 
 namespace tomarigi::detail {
 
-int32_t indexHalvesFrom = 1 << 16;
-int32_t indexExtentSamples = 1 << 14;
-int32_t indexOutsideLimit = 1024;
-
 namespace {
 
 // Margins of an entity's box. The widest tolerance of the intersection routines is the
@@ -30,8 +26,6 @@ constexpr double kBoxRelMargin = 1e-6;
 // Flatness beyond these bounds divides coordinates too strongly to trust a box.
 constexpr double kMinBoxedFlatness = 1e-2;
 constexpr double kMaxBoxedFlatness = 1e2;
-// Slack of a distance bound against the rounding of the pick's own distance.
-constexpr double kPickRelSlack = 1e-9;
 // Grid shape: about one level-0 cell per 32 entities (few points are looked for, so a coarse
 // grid that is cheap to build wins: counting into finer cells scatters over more memory than
 // the caches hold), at most this many cells along a side.
@@ -194,10 +188,10 @@ float Up(double v) { return -Down(-v); }
 }
 
 // Runs work(0) and work(1), the first on a second thread when the store of n entries is big
-// (indexHalvesFrom) and a thread can be started; each part writes only its own results.
+// (from halvesFrom on) and a thread can be started; each part writes only its own results.
 template <class Work>
-void InTwoParts(int32_t n, Work&& work) {
-  if (n >= indexHalvesFrom) {
+void InTwoParts(int32_t n, int32_t halvesFrom, Work&& work) {
+  if (n >= halvesFrom) {
     try {
       std::thread first([&] { work(0); });
       work(1);
@@ -213,9 +207,9 @@ void InTwoParts(int32_t n, Work&& work) {
 
 // Runs work(begin, end, half) over the two halves of 0..n, as two parts.
 template <class Work>
-void InHalves(int32_t n, Work&& work) {
+void InHalves(int32_t n, int32_t halvesFrom, Work&& work) {
   const int32_t middle = n / 2;
-  InTwoParts(n, [&](int half) { half == 0 ? work(0, middle, 0) : work(middle, n, 1); });
+  InTwoParts(n, halvesFrom, [&](int half) { half == 0 ? work(0, middle, 0) : work(middle, n, 1); });
 }
 
 // The smallest box that holds those added; empty (and inverted) before the first.
@@ -245,11 +239,12 @@ struct HalfExtent {
 
 FloatBox OutwardFloatBox(const Box& box) { return Outward(box); }
 
-EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
+EngineIndex::EngineIndex(const TJGdata& jg, const IndexOptions& options)
+    : jg_(jg), halvesFrom_(options.halvesFrom) {
   const int32_t n = jg.EntN;
   synced_ = n;
-  const int32_t stride = std::max(1, n / std::max(1, indexExtentSamples));
-  if (stride > 1 && Build(SampledExtent(stride), static_cast<std::size_t>(indexOutsideLimit))) {
+  const int32_t stride = std::max(1, n / std::max(1, options.extentSamples));
+  if (stride > 1 && Build(SampledExtent(stride), static_cast<std::size_t>(options.outsideLimit))) {
     return;
   }
   Build(ExactExtent(), static_cast<std::size_t>(n));
@@ -258,7 +253,7 @@ EngineIndex::EngineIndex(const TJGdata& jg) : jg_(jg) {
 EngineIndex::GridExtent EngineIndex::ExactExtent() const {
   // The halves' results are joined in order, which gives exactly those of one pass.
   std::array<HalfExtent, 2> halves;
-  InHalves(jg_.EntN, [&](int32_t begin, int32_t end, int half) {
+  InHalves(jg_.EntN, halvesFrom_, [&](int32_t begin, int32_t end, int half) {
     // Gathered here and stored at the end: kept in registers over the loop.
     HalfExtent e;
     for (int32_t pos = begin; pos < end; ++pos) {
@@ -369,7 +364,7 @@ bool EngineIndex::Build(const GridExtent& extent, std::size_t outsideLimit) {
   // room for every entity of the half is reserved, and only what is kept is touched.
   std::array<std::vector<FloatBox, DefaultInitAllocator<FloatBox>>, 2> upperBoxes;
   std::array<std::vector<int32_t>, 2> asides;
-  InHalves(n, [&](int32_t begin, int32_t end, int half) {
+  InHalves(n, halvesFrom_, [&](int32_t begin, int32_t end, int half) {
     auto& boxes = upperBoxes[static_cast<std::size_t>(half)];
     boxes.reserve(static_cast<std::size_t>(end - begin));
     for (int32_t pos = begin; pos < end; ++pos) {
@@ -407,7 +402,7 @@ bool EngineIndex::Build(const GridExtent& extent, std::size_t outsideLimit) {
     std::vector<int32_t>& firstEnds = ends[0].emplace_back(ends[1][l]);
     for (std::size_t c = 0; c < firstEnds.size(); ++c) firstEnds[c] -= secondCounts[l][c + 1];
   }
-  InHalves(n, [&](int32_t begin, int32_t end, int half) {
+  InHalves(n, halvesFrom_, [&](int32_t begin, int32_t end, int half) {
     const auto& boxes = upperBoxes[static_cast<std::size_t>(half)];
     std::vector<std::vector<int32_t>>& cellEnds = ends[static_cast<std::size_t>(half)];
     std::size_t kept = boxes.size();  // the next box, from the end
@@ -448,36 +443,22 @@ int32_t EngineIndex::CellX(double x) const { return ClampedCell((x - x0_) * perC
 
 int32_t EngineIndex::CellY(double y) const { return ClampedCell((y - y0_) * perCell_, ny_ - 1); }
 
-int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, double& fx, double& fy,
-                          EscapeWatch& escape) {
+void EngineIndex::OfferPicks(Nearest& nearest) {
   Sync();
-  double best = kPickFar;
-  int32_t result = -1;
-  const double pointScale = std::fabs(x) + std::fabs(y);
-  auto beyond = [&](double bound) { return bound - kPickRelSlack * (pointScale + bound) > best; };
-  // An entity listed in several cells is looked at again; that changes nothing, since only a
-  // nearer entity or an equally near earlier one replaces the best.
+  const double x = nearest.X(), y = nearest.Y();
+  // An entity listed in several cells is offered again; that changes nothing (the tie rule).
   auto consider = [&](int32_t pos) {
-    if (escape.Stop()) return;
+    if (nearest.Stop()) return;
     const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(pos)];
     if (!IsCurveKind(entry.yn)) return;
     Box b;
-    if (EntityBox(jg_, entry, b) && beyond(BoxDistance(x, y, b))) return;
-    double dist = 0.0, footX = 0.0, footY = 0.0;
-    if (!PickTest(jg_, entry, x, y, dist, footX, footY)) return;
-    if (dist < best || (dist == best && pos < result)) {
-      best = dist;
-      result = pos;
-      kind = entry.yn;
-      index = entry.no;
-      fx = footX;
-      fy = footY;
-    }
+    if (EntityBox(jg_, entry, b) && nearest.Beyond(BoxDistance(x, y, b))) return;
+    nearest.Offer(pos);
   };
 
   if (!std::isfinite(x) || !std::isfinite(y)) {
-    for (int32_t pos = 0; pos < jg_.EntN && !escape.Stopped(); ++pos) consider(pos);
-    return escape.Stopped() ? -1 : result;
+    for (int32_t pos = 0; pos < jg_.EntN && !nearest.Stopped(); ++pos) consider(pos);
+    return;
   }
   // At each level, rings of cells around the point's cell (the point clamped into the grid: no
   // entity of the grid lies outside it, so distances to the clamped point are lower bounds as
@@ -490,8 +471,8 @@ int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, dou
       const std::size_t c = static_cast<std::size_t>(j) * level.nx + i;
       for (auto k = static_cast<std::size_t>(level.start[c]);
            k < static_cast<std::size_t>(level.start[c + 1]); ++k) {
-        if (!level.boxes.empty() && beyond(BoxDistance(x, y, level.boxes[k]))) {
-          if (escape.Stop()) return;
+        if (!level.boxes.empty() && nearest.Beyond(BoxDistance(x, y, level.boxes[k]))) {
+          if (nearest.Stop()) return;
           continue;
         }
         consider(level.items[k]);
@@ -507,17 +488,17 @@ int32_t EngineIndex::Pick(double x, double y, int32_t& kind, int32_t& index, dou
         if (left >= 0) visitCell(left, j);
         if (right < level.nx && right != left) visitCell(right, j);
       }
-      if (escape.Stopped()) return -1;
+      if (nearest.Stopped()) return;
       const double bound = OutsideBound(level, px, py, left, right, bottom, top);
-      if (bound == std::numeric_limits<double>::infinity() || beyond(std::max(bound, 0.0))) {
+      if (bound == std::numeric_limits<double>::infinity() ||
+          nearest.Beyond(std::max(bound, 0.0))) {
         break;
       }
     }
   }
   // The entities aside last: most of them (the pieces of earlier points) are ruled out by their
   // boxes once the grid has given a near best.
-  for (std::size_t k = 0; k < aside_.size() && !escape.Stopped(); ++k) consider(aside_[k]);
-  return escape.Stopped() ? -1 : result;
+  for (std::size_t k = 0; k < aside_.size() && !nearest.Stopped(); ++k) consider(aside_[k]);
 }
 
 double EngineIndex::OutsideBound(const Level& level, double px, double py, int32_t left,
@@ -536,6 +517,12 @@ double EngineIndex::OutsideBound(const Level& level, double px, double py, int32
     bound = std::min(bound, y0_ + static_cast<double>((top + 1) << s) * cell_ - py);
   }
   return bound - reach;
+}
+
+void EngineIndex::FindCrossCandidates(int32_t pos, CrossCandidates& out, EscapeWatch& escape) {
+  NodeCandidates(pos, out.list, escape);
+  out.every = false;
+  out.size = static_cast<int32_t>(out.list.size());
 }
 
 void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out, EscapeWatch& escape) {

@@ -13,15 +13,6 @@
 
 namespace tomarigi::detail {
 
-// From this many entries of the index on, its passes over the store run in two halves at once,
-// one on a second thread (tests lower it).
-extern int32_t indexHalvesFrom;
-// The grid of a big store is laid over the extent of about this many of its entities, spread
-// over it, grown by a sixteenth on every side; entities outside it are kept aside. When more than
-// indexOutsideLimit are, the grid is laid again over the extent of all. Tests lower both.
-extern int32_t indexExtentSamples;
-extern int32_t indexOutsideLimit;
-
 // Axis-aligned box grown by a margin that covers every tolerance of the geometry routines and
 // their rounding, so that entities whose boxes are apart can neither meet nor be nearer to a
 // point than the boxes are.
@@ -54,14 +45,14 @@ std::size_t LevelOfSize(double size);
 // kept aside and always looked at.
 class EngineIndex {
  public:
-  explicit EngineIndex(const TJGdata& jg);
+  EngineIndex(const TJGdata& jg, const IndexOptions& options);
 
-  // The same answer as the plain pass over EntNo: the smallest distance wins, the earlier
-  // position on a tie. -1 when escape stops the pass.
-  int32_t Pick(double x, double y, int32_t& kind, int32_t& index, double& fx, double& fy,
-               EscapeWatch& escape);
-  // Positions other than pos that may meet the entity at pos, ascending, in out; empty when
-  // escape stops the pass.
+  // A candidate source (engine_detail.hpp). Every entity that may be nearer to the point than
+  // the best so far is offered; the rest provably lie beyond it.
+  void OfferPicks(Nearest& nearest);
+  // Positions other than pos that may meet the entity at pos, ascending.
+  void FindCrossCandidates(int32_t pos, CrossCandidates& out, EscapeWatch& escape);
+  // The same positions in out; empty when escape stops the pass.
   void NodeCandidates(int32_t pos, std::vector<int32_t>& out, EscapeWatch& escape);
 
  private:
@@ -99,6 +90,8 @@ class EngineIndex {
                       int32_t bottom, int32_t top) const;
 
   const TJGdata& jg_;
+  // From this many entries on, the passes of the build run in two halves at once.
+  int32_t halvesFrom_ = 0;
   int32_t synced_ = 0;          // positions below this are in the grid or aside
   std::vector<int32_t> aside_;  // ascending
   // Level 0's square cells of size cell_ from (x0_, y0_), nx_ by ny_ (the last row and column

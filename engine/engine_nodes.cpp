@@ -1,16 +1,14 @@
 // The nodes of the picked curve: where it meets the other lines, circles and arcs, in order
 // along it, and the stretch between two neighbouring nodes that holds the foot.
 #include <cmath>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <optional>
 #include <utility>
 #include <vector>
 
-#include "app/unit1.hpp"
+#include "base/pipeline.hpp"
+
 #include "engine/engine_detail.hpp"
 #include "engine/engine_index.hpp"
 #include "geom/angles.hpp"
@@ -100,12 +98,13 @@ class SearchesAhead {
  public:
   using Search = std::function<int32_t(const TCurve& other, CurveCrossing& out)>;
 
-  // The pass's k-th candidate is at position(k); the picked curve at pos is passed over.
-  SearchesAhead(const TJGdata& jg, const TCurve& picked, int32_t pos, int32_t passLength,
-                const std::function<int32_t(int32_t)>& position, Search search)
-      : search_(std::move(search)) {
-    for (int32_t k = 0; k < passLength; ++k) {
-      const int32_t i = position(k);
+  // The pass's candidates; the picked curve at pos is passed over.
+  SearchesAhead(const TJGdata& jg, const TCurve& picked, int32_t pos,
+                const detail::CrossCandidates& candidates, const NodeOptions& options,
+                Search search)
+      : search_(std::move(search)), pause_(options.searchPause) {
+    for (int32_t k = 0; k < candidates.size; ++k) {
+      const int32_t i = candidates.At(k);
       if (i == pos) continue;
       bool isLine = false;
       LineShape line;
@@ -118,90 +117,39 @@ class SearchesAhead {
       others_.push_back(other);
     }
     results_.resize(at_.size());
-    done_.assign(at_.size(), 0);
-    if (static_cast<int64_t>(at_.size()) < detail::nodeSearchesAheadFrom) return;
-    try {
-      helper_ = std::thread([this] { Help(); });
-    } catch (const std::system_error&) {
-      // No helper: the pass works them out as it goes.
-    }
+    // Below the threshold no helper: the pass works them out as it goes.
+    const std::size_t helpers =
+        static_cast<int64_t>(at_.size()) < options.searchesAheadFrom ? 0 : 1;
+    pool_.emplace(at_.size(), helpers, [this](std::size_t j) {
+      if (pause_ != nullptr) pause_();
+      results_[j].n = search_(others_[j], results_[j]);
+    });
   }
   SearchesAhead(const SearchesAhead&) = delete;
   SearchesAhead& operator=(const SearchesAhead&) = delete;
-  ~SearchesAhead() {
-    if (!helper_.joinable()) return;
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    helper_.join();
-  }
 
   // The crossings of the k-th candidate when it is an elliptic search, else nullptr; k never
   // goes down from call to call.
   const CurveCrossing* Find(int32_t k) {
     while (next_ < at_.size() && at_[next_] < k) ++next_;
     if (next_ == at_.size() || at_[next_] != k) return nullptr;
-    const std::size_t j = next_;
-    // Until it is done, this thread works out the next that nobody has started (this one first).
-    for (;;) {
-      std::size_t mine = 0;
-      {
-        std::unique_lock lock(mutex_);
-        if (done_[j] != 0) break;
-        if (claimed_ == at_.size()) {
-          finished_.wait(lock, [&] { return done_[j] != 0; });
-          break;
-        }
-        mine = claimed_++;
-      }
-      Work(mine);
-    }
-    return &results_[j];
+    pool_->AwaitWorking(next_);
+    return &results_[next_];
   }
 
  private:
-  void Work(std::size_t j) {
-    if (detail::nodeSearchPause != nullptr) detail::nodeSearchPause();
-    results_[j].n = search_(others_[j], results_[j]);
-    {
-      std::lock_guard lock(mutex_);
-      done_[j] = 1;
-    }
-    finished_.notify_all();
-  }
-
-  void Help() {
-    for (;;) {
-      std::size_t j = 0;
-      {
-        std::lock_guard lock(mutex_);
-        if (stopping_ || claimed_ == at_.size()) return;
-        j = claimed_++;
-      }
-      Work(j);
-    }
-  }
-
   Search search_;
+  void (*pause_)();
   std::vector<int32_t> at_;  // the pass's positions of the searches, ascending
   std::vector<TCurve> others_;
   std::vector<CurveCrossing> results_;
-  std::size_t next_ = 0;  // the search the pass comes to next
-  std::mutex mutex_;
-  std::condition_variable finished_;
-  std::vector<char> done_;
-  std::size_t claimed_ = 0;  // searches below this are started
-  bool stopping_ = false;
-  std::thread helper_;
+  std::size_t next_ = 0;           // the search the pass comes to next
+  std::optional<AheadPool> pool_;  // last: its helper stops before the rest goes
 };
 
 }  // namespace
 
 namespace detail {
-
-int32_t nodeSearchesAheadFrom = 2;
-void (*nodeSearchPause)() = nullptr;
 
 TCurve CurveOfCircle(const TJwwEntCircle& circle) {
   return TCurve{circle.cx, circle.cy, circle.cr, 1.0, 0.0, 360.0, 0.0};
@@ -224,9 +172,9 @@ TCurve CurveOfArc(const TJwwEntArc& arc) {
 
 }  // namespace detail
 
-int32_t TForm1::CrossLineWithCurve(double& ox1, double& oy1, double lx1, double ly1, double lx2,
-                                   double ly2, double cx, double cy, double r, double he, double sa,
-                                   double ea, double ka, double& ox2, double& oy2) {
+int32_t CrossLineWithCurve(double& ox1, double& oy1, double lx1, double ly1, double lx2, double ly2,
+                           double cx, double cy, double r, double he, double sa, double ea,
+                           double ka, double& ox2, double& oy2) {
   const double start = ToRadians(sa);
   const double sweep = ToRadians(SweepDeg(sa, ea));
   const double tilt = ToRadians(ka);
@@ -254,8 +202,8 @@ int32_t TForm1::CrossLineWithCurve(double& ox1, double& oy1, double lx1, double 
   return count;
 }
 
-int32_t TForm1::CrossCurves(double& ox1, double& oy1, const TCurve& A, const TCurve& B, double& ox2,
-                            double& oy2, double& ox3, double& oy3, double& ox4, double& oy4) {
+int32_t CrossCurves(double& ox1, double& oy1, const TCurve& A, const TCurve& B, double& ox2,
+                    double& oy2, double& ox3, double& oy3, double& ox4, double& oy4) {
   const double startA = ToRadians(A.sa), sweepA = ToRadians(SweepDeg(A.sa, A.ea));
   const double tiltA = ToRadians(A.ka);
   const double startB = ToRadians(B.sa), sweepB = ToRadians(SweepDeg(B.sa, B.ea));
@@ -284,43 +232,47 @@ int32_t TForm1::CrossCurves(double& ox1, double& oy1, const TCurve& A, const TCu
   return count;
 }
 
-void TForm1::AddNode(int32_t& count, double x, double y) {
+void AddNode(std::vector<T1pField>& found, int32_t& count, double x, double y) {
   for (int32_t i = 0; i < count; ++i) {
-    const T1pField& node = cp[static_cast<std::size_t>(i)];
+    const T1pField& node = found[static_cast<std::size_t>(i)];
     if (SamePoint(node.x, node.y, x, y)) return;
   }
   ++count;
-  if (count % kNodeBlock == 1) cp.resize(static_cast<std::size_t>(count + kNodeBlock - 1));
-  T1pField& node = cp[static_cast<std::size_t>(count - 1)];
+  if (count % kNodeBlock == 1) found.resize(static_cast<std::size_t>(count + kNodeBlock - 1));
+  T1pField& node = found[static_cast<std::size_t>(count - 1)];
   node.x = x;
   node.y = y;
 }
 
-int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx, double fy) {
+namespace {
+
+// The stretch that holds the foot, with the nodes in nodes; -2 when none is chosen.
+template <class Source>
+int32_t CollectFrom(const TJGdata& jg, Source& source, const PickedEntity& picked,
+                    const NodeOptions& options, EscapeWatch& escape, CurveNodes& nodes) {
+  const int32_t pos = picked.pos, kind = picked.kind, index = picked.index;
+  const double fx = picked.fx, fy = picked.fy;
+  int32_t& cn = nodes.count;
+  std::vector<T1pField>& cp = nodes.found;
+  std::vector<T1paField>& ch = nodes.ordered;
   int32_t result = -2;
-  if (!JG || index < 0) return result;
+  if (index < 0) return result;
   bool pickedIsLine = false;
   LineShape pl;
   TCurve pc;
-  if (!LoadShape(*JG, TJwwEntNo{kind, index}, pickedIsLine, pl, pc)) return result;
+  if (!LoadShape(jg, TJwwEntNo{kind, index}, pickedIsLine, pl, pc)) return result;
 
   cn = 0;
   // Escape stops the collection; no stretch is chosen then.
-  detail::EscapeWatch* escape = runEscape_;
-  auto stop = [&](int64_t work) { return escape && escape->Stop(work); };
-  std::vector<int32_t> candidates;
-  detail::EngineIndex* engineIndex = runIndex_;
-  if (engineIndex && escape) {
-    engineIndex->NodeCandidates(pos, candidates, *escape);
-    if (escape->Stopped()) return result;
-  }
-  const int32_t passLength = engineIndex ? static_cast<int32_t>(candidates.size()) : JG->EntN;
+  auto stop = [&](int64_t work) { return escape.Stop(work); };
+  detail::CrossCandidates candidates;
+  source.FindCrossCandidates(pos, candidates, escape);
+  if (escape.Stopped()) return result;
+  const int32_t passLength = candidates.size;
   std::unique_ptr<SearchesAhead> ahead;
   if (!pickedIsLine) {
     ahead = std::make_unique<SearchesAhead>(
-        *JG, pc, pos, passLength,
-        [&](int32_t k) { return engineIndex ? candidates[static_cast<std::size_t>(k)] : k; },
-        [&](const TCurve& other, CurveCrossing& out) {
+        jg, pc, pos, candidates, options, [&](const TCurve& other, CurveCrossing& out) {
           return CrossCurves(out.x[0], out.y[0], pc, other, out.x[1], out.y[1], out.x[2], out.y[2],
                              out.x[3], out.y[3]);
         });
@@ -329,26 +281,26 @@ int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx
   for (int32_t k = 0; k < passLength; ++k) {
     if (stop(work + 1)) return result;
     work = 0;
-    const int32_t i = engineIndex ? candidates[static_cast<std::size_t>(k)] : k;
+    const int32_t i = candidates.At(k);
     if (i == pos) continue;
     bool otherIsLine = false;
     LineShape ol;
     TCurve oc;
-    if (!LoadShape(*JG, JG->EntNo[static_cast<std::size_t>(i)], otherIsLine, ol, oc)) continue;
+    if (!LoadShape(jg, jg.EntNo[static_cast<std::size_t>(i)], otherIsLine, ol, oc)) continue;
     double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0, x3 = 0.0, y3 = 0.0, x4 = 0.0, y4 = 0.0;
     int32_t n = 0;
     if (pickedIsLine && otherIsLine) {
       if (SegmentCross(ol.x1, ol.y1, ol.x2, ol.y2, pl.x1, pl.y1, pl.x2, pl.y2, x1, y1) == 1) {
         n = 1;
-        AddNode(cn, x1, y1);
+        AddNode(cp, cn, x1, y1);
       }
     } else if (pickedIsLine || otherIsLine) {
       const LineShape& seg = pickedIsLine ? pl : ol;
       const TCurve& c = pickedIsLine ? oc : pc;
       n = CrossLineWithCurve(x1, y1, seg.x1, seg.y1, seg.x2, seg.y2, c.cx, c.cy, c.r, c.he, c.sa,
                              c.ea, c.ka, x2, y2);
-      if (n >= 1) AddNode(cn, x1, y1);
-      if (n == 2) AddNode(cn, x2, y2);
+      if (n >= 1) AddNode(cp, cn, x1, y1);
+      if (n == 2) AddNode(cp, cn, x2, y2);
     } else {
       if (const CurveCrossing* found = ahead->Find(k)) {
         n = found->n;
@@ -363,10 +315,10 @@ int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx
       } else {
         n = CrossCurves(x1, y1, pc, oc, x2, y2, x3, y3, x4, y4);
       }
-      if (n >= 1) AddNode(cn, x1, y1);
-      if (n >= 2) AddNode(cn, x2, y2);
-      if (n >= 3) AddNode(cn, x3, y3);
-      if (n == 4) AddNode(cn, x4, y4);
+      if (n >= 1) AddNode(cp, cn, x1, y1);
+      if (n >= 2) AddNode(cp, cn, x2, y2);
+      if (n >= 3) AddNode(cp, cn, x3, y3);
+      if (n == 4) AddNode(cp, cn, x4, y4);
       if (EllipticPair(pc, oc)) work += kEllipseSearchWork;
     }
     work += n * (cn / kNodesPerWork);
@@ -443,6 +395,28 @@ int32_t TForm1::CollectNodes(int32_t pos, int32_t kind, int32_t index, double fx
     if (ch[static_cast<std::size_t>(i)].a - kEps > t) return i - 1;
   }
   return cn;
+}
+
+}  // namespace
+
+namespace detail {
+
+void CollectNodes(const TJGdata& jg, EveryEntity& source, const PickedEntity& picked,
+                  const NodeOptions& options, EscapeWatch& escape, CurveNodes& nodes) {
+  nodes.stretch = CollectFrom(jg, source, picked, options, escape, nodes);
+}
+
+void CollectNodes(const TJGdata& jg, EngineIndex& source, const PickedEntity& picked,
+                  const NodeOptions& options, EscapeWatch& escape, CurveNodes& nodes) {
+  nodes.stretch = CollectFrom(jg, source, picked, options, escape, nodes);
+}
+
+}  // namespace detail
+
+void CollectNodes(const TJGdata& jg, const PickedEntity& picked, const NodeOptions& options,
+                  EscapeWatch& escape, CurveNodes& nodes) {
+  detail::EveryEntity every(jg);
+  detail::CollectNodes(jg, every, picked, options, escape, nodes);
 }
 
 }  // namespace tomarigi

@@ -1,7 +1,6 @@
 // The pick: the line, circle or arc nearest to an indicated point, and the foot on it.
 #include <cmath>
 
-#include "app/unit1.hpp"
 #include "engine/engine_detail.hpp"
 #include "engine/engine_index.hpp"
 #include "geom/angles.hpp"
@@ -40,46 +39,33 @@ bool PickTest(const TJGdata& jg, const TJwwEntNo& entry, double x, double y, dou
   }
 }
 
+namespace {
+
+// The one pick: every candidate the source offers, by the one tie rule.
+template <class Source>
+PickedEntity PickFrom(const TJGdata& jg, Source& source, double x, double y, EscapeWatch& escape) {
+  Nearest nearest(jg, x, y, escape);
+  source.OfferPicks(nearest);
+  return nearest.Result();
+}
+
+}  // namespace
+
+PickedEntity PickNearest(const TJGdata& jg, EveryEntity& source, double x, double y,
+                         EscapeWatch& escape) {
+  return PickFrom(jg, source, x, y, escape);
+}
+
+PickedEntity PickNearest(const TJGdata& jg, EngineIndex& source, double x, double y,
+                         EscapeWatch& escape) {
+  return PickFrom(jg, source, x, y, escape);
+}
+
 }  // namespace detail
 
-int32_t TForm1::PickNearestEntity(int32_t& kind, int32_t& index, double x, double y, double& fx,
-                                  double& fy) {
-  kind = 0;
-  index = -1;
-  fx = 0.0;
-  fy = 0.0;
-  if (!JG) return -1;
-  detail::EscapeWatch* escape = runEscape_;
-  // Stopped by Escape: nothing is picked.
-  auto stopped = [&] {
-    kind = 0;
-    index = -1;
-    fx = 0.0;
-    fy = 0.0;
-    return -1;
-  };
-  detail::EngineIndex* engineIndex = runIndex_;
-  if (engineIndex && escape) {
-    const int32_t result = engineIndex->Pick(x, y, kind, index, fx, fy, *escape);
-    return escape->Stopped() ? stopped() : result;
-  }
-  int32_t result = -1;
-  double best = detail::kPickFar;
-  for (int32_t i = 0; i < JG->EntN; ++i) {
-    if (escape && escape->Stop()) return stopped();
-    const TJwwEntNo& entry = JG->EntNo[static_cast<std::size_t>(i)];
-    double dist = 0.0, footX = 0.0, footY = 0.0;
-    // Strictly nearer only: on a tie the entity earlier in EntNo keeps the pick.
-    if (detail::PickTest(*JG, entry, x, y, dist, footX, footY) && dist < best) {
-      kind = entry.yn;
-      index = entry.no;
-      best = dist;
-      fx = footX;
-      fy = footY;
-      result = i;
-    }
-  }
-  return result;
+PickedEntity PickNearest(const TJGdata& jg, double x, double y, EscapeWatch& escape) {
+  detail::EveryEntity every(jg);
+  return detail::PickNearest(jg, every, x, y, escape);
 }
 
 }  // namespace tomarigi

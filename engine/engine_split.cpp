@@ -2,7 +2,6 @@
 // with the curve's own attributes. Pieces go into the store; nothing is written here.
 #include <cmath>
 
-#include "app/unit1.hpp"
 #include "engine/engine_detail.hpp"
 #include "geom/angles.hpp"
 #include "geom/tolerances.hpp"
@@ -36,15 +35,18 @@ void LineNode(const TJwwEntLine& line, double dir, const T1paField& node, double
 
 }  // namespace detail
 
-void TForm1::ApplyNewPen() {
-  if (!JG) return;
-  if (Trace) Trace->newPenFrom = JG->EntN;
-  if (AppMode == 1 || AppMode == 3) JG->A_Col(JG->CurCol, 0);
-  if (AppMode == 2 || AppMode == 3) JG->A_Ltp(JG->CurLtp, 0);
+void ApplyNewPen(TJGdata& jg, int32_t appMode, TRunTrace* trace) {
+  if (trace) trace->newPenFrom = jg.EntN;
+  if (appMode == 1 || appMode == 3) jg.A_Col(jg.CurCol, 0);
+  if (appMode == 2 || appMode == 3) jg.A_Ltp(jg.CurLtp, 0);
 }
 
-void TForm1::ReplaceEntity(int32_t pos, int32_t kind, int32_t index, int32_t stretch) {
-  if (!JG || pos < 0 || pos >= JG->EntN || index < 0) return;
+void ReplaceEntity(TJGdata& jg, const PickedEntity& picked, const CurveNodes& nodes,
+                   int32_t appMode, TRunTrace* trace) {
+  const int32_t pos = picked.pos, kind = picked.kind, index = picked.index;
+  const int32_t stretch = nodes.stretch, cn = nodes.count;
+  const std::vector<T1paField>& ch = nodes.ordered;
+  if (pos < 0 || pos >= jg.EntN || index < 0) return;
   // Stretch numbers come from CollectNodes; anything else would read past the node list, so
   // such a call leaves the entity as it is.
   const bool isLine = kind == kKindLine;
@@ -53,8 +55,8 @@ void TForm1::ReplaceEntity(int32_t pos, int32_t kind, int32_t index, int32_t str
   if (isCurve && (stretch < 0 || stretch > cn)) return;
   if ((isLine || isCurve) && static_cast<int32_t>(ch.size()) < cn + 2) return;
 
-  JG->EntNo[static_cast<std::size_t>(pos)].yn = kKindDeleted;
-  TJGdata& jg = *JG;
+  jg.EntNo[static_cast<std::size_t>(pos)].yn = kKindDeleted;
+  auto newPen = [&] { ApplyNewPen(jg, appMode, trace); };
 
   if (isLine) {
     const TJwwEntLine line = jg.EntLine[static_cast<std::size_t>(index)];
@@ -65,29 +67,29 @@ void TForm1::ReplaceEntity(int32_t pos, int32_t kind, int32_t index, int32_t str
     };
     SetOwnPen(jg, att);
     if (cn == 0) {
-      ApplyNewPen();
+      newPen();
       jg.A_Line(line.x1, line.y1, line.x2, line.y2);
     } else if (stretch == -1) {
       double nx = 0.0, ny = 0.0;
       node(0, nx, ny);
-      ApplyNewPen();
+      newPen();
       jg.A_Line(line.x1, line.y1, nx, ny);
-      RestoreOwnPen(jg, att, Trace);
+      RestoreOwnPen(jg, att, trace);
       jg.A_Line(nx, ny, line.x2, line.y2);
     } else if (stretch == cn - 1) {
       double nx = 0.0, ny = 0.0;
       node(cn - 1, nx, ny);
       jg.A_Line(line.x1, line.y1, nx, ny);
-      ApplyNewPen();
+      newPen();
       jg.A_Line(nx, ny, line.x2, line.y2);
     } else {
       double sx = 0.0, sy = 0.0, tx = 0.0, ty = 0.0;
       node(stretch, sx, sy);
       node(stretch + 1, tx, ty);
       jg.A_Line(line.x1, line.y1, sx, sy);
-      ApplyNewPen();
+      newPen();
       jg.A_Line(sx, sy, tx, ty);
-      RestoreOwnPen(jg, att, Trace);
+      RestoreOwnPen(jg, att, trace);
       jg.A_Line(tx, ty, line.x2, line.y2);
     }
     return;
@@ -113,7 +115,7 @@ void TForm1::ReplaceEntity(int32_t pos, int32_t kind, int32_t index, int32_t str
 
   SetOwnPen(jg, att);
   if (cn == 0 || (cn == 1 && closed)) {
-    ApplyNewPen();
+    newPen();
     if (isCircle) {
       jg.A_Circle(c.cx, c.cy, c.r);
     } else {
@@ -128,11 +130,11 @@ void TForm1::ReplaceEntity(int32_t pos, int32_t kind, int32_t index, int32_t str
     const double from = theta(s);
     const double to = theta(s == cn ? 1 : s + 1);
     if (SameAngleDeg(from, to)) {
-      ApplyNewPen();
+      newPen();
       addWhole();
     } else {
       addArc(to, from);
-      ApplyNewPen();
+      newPen();
       addArc(from, to);
     }
     return;
@@ -140,20 +142,20 @@ void TForm1::ReplaceEntity(int32_t pos, int32_t kind, int32_t index, int32_t str
   if (stretch == 0) {
     const double t1 = theta(1);
     if (!SameAngleDeg(t1, c.ea)) addArc(t1, c.ea);
-    ApplyNewPen();
+    newPen();
     if (!SameAngleDeg(c.sa, t1)) addArc(c.sa, t1);
   } else if (stretch == cn) {
     const double tn = theta(cn);
     if (!SameAngleDeg(c.sa, tn)) addArc(c.sa, tn);
-    ApplyNewPen();
+    newPen();
     if (!SameAngleDeg(tn, c.ea)) addArc(tn, c.ea);
   } else {
     const double ts = theta(stretch);
     const double tt = theta(stretch + 1);
     if (!SameAngleDeg(c.sa, ts)) addArc(c.sa, ts);
-    ApplyNewPen();
+    newPen();
     if (!SameAngleDeg(ts, tt)) addArc(ts, tt);
-    RestoreOwnPen(jg, att, Trace);
+    RestoreOwnPen(jg, att, trace);
     if (!SameAngleDeg(tt, c.ea)) addArc(tt, c.ea);
   }
 }

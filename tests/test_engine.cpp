@@ -681,28 +681,29 @@ bool EscapeAtLook() { return ++escapeLooks >= escapeAt; }
 
 class EscapeQueryScope {
  public:
-  explicit EscapeQueryScope(int at) {
+  EscapeQueryScope(TForm1& form, int at) {
     escapeLooks = 0;
     escapeAt = at;
-    detail::SetEscapeQuery(&EscapeAtLook);
+    form.EscapeKey = &EscapeAtLook;
   }
-  ~EscapeQueryScope() { detail::SetEscapeQuery(nullptr); }
   EscapeQueryScope(const EscapeQueryScope&) = delete;
   EscapeQueryScope& operator=(const EscapeQueryScope&) = delete;
 };
 
 // The answer of a run of a fresh form on what fill puts in its store, Escape seen from the
 // stopAtLook-th look on; looks, when given, gets how many looks the run made.
-std::string AnswerOfRun(void (*fill)(TJGdata&), int stopAtLook, int* looks = nullptr) {
+std::string AnswerOfRun(void (*fill)(TJGdata&), int stopAtLook, int* looks = nullptr,
+                        const NodeOptions& nodeTuning = {}) {
   platform::NullWindow window;
   TForm1 other(window);
+  other.NodeTuning = nodeTuning;
   other.JG = std::make_unique<TJGdata>();
   fill(*other.JG);
   other.JG->S_Init();
   ScratchDir scratch;
   ExeFolder = U(scratch.Path().string() + "/");
   {
-    EscapeQueryScope stopAt(stopAtLook);
+    EscapeQueryScope stopAt(other, stopAtLook);
     other.RunGaibuProc();
     if (looks != nullptr) *looks = escapeLooks;
   }
@@ -715,7 +716,7 @@ std::string AnswerOfRun(void (*fill)(TJGdata&), int stopAtLook, int* looks = nul
 TEST_F(Run, EscapeStopsTheEngineAtAnyLook) {
   std::string whole;
   {
-    EscapeQueryScope never(1 << 30);
+    EscapeQueryScope never(form, 1 << 30);
     FillLongRun(jg());
     whole = Answer();
   }
@@ -769,18 +770,9 @@ void RandomSearchPause() {
 // same answer, Escape looked at as often, and wherever Escape is seen the answer of a stopped
 // run.
 TEST_F(Run, SearchesAheadDoNotDependOnTiming) {
-  struct Restore {
-    int32_t from = detail::nodeSearchesAheadFrom;
-    ~Restore() {
-      detail::nodeSearchesAheadFrom = from;
-      detail::nodeSearchPause = nullptr;
-    }
-  } restore;
   int looks = 0;
   auto answer = [&](int32_t aheadFrom, void (*pause)(), int escapeAtLook) {
-    detail::nodeSearchesAheadFrom = aheadFrom;
-    detail::nodeSearchPause = pause;
-    return AnswerOfRun(FillEllipticRun, escapeAtLook, &looks);
+    return AnswerOfRun(FillEllipticRun, escapeAtLook, &looks, NodeOptions{aheadFrom, pause});
   };
   const std::string alone = answer(1 << 30, nullptr, 1 << 30);
   const int aloneLooks = looks;
@@ -968,23 +960,13 @@ class IndexAgreement : public Run, public ::testing::WithParamInterface<Agreemen
   // methods on a second form; returns how many points picked something.
   int32_t ExpectDriverMatchesPlainPasses(Far far, bool mirrored) {
     const AgreementCase& c = GetParam();
-    struct Restore {
-      int32_t halvesFrom = detail::indexHalvesFrom;
-      int32_t samples = detail::indexExtentSamples;
-      int32_t outsideLimit = detail::indexOutsideLimit;
-      ~Restore() {
-        detail::indexHalvesFrom = halvesFrom;
-        detail::indexExtentSamples = samples;
-        detail::indexOutsideLimit = outsideLimit;
-      }
-    } restore;
     // Even seeds build the index in two halves at once, as a big selection does.
-    if (c.seed % 2 == 0) detail::indexHalvesFrom = 0;
+    if (c.seed % 2 == 0) form.IndexTuning.halvesFrom = 0;
     // Seeds 3k lay the grid over the extent of a few entities, as a big selection does, with
     // many entities outside it; seeds 3k + 1 find too many outside and lay it again.
     if (c.seed % 3 != 2) {
-      detail::indexExtentSamples = 16;
-      detail::indexOutsideLimit = c.seed % 3 == 0 ? 1 << 20 : 0;
+      form.IndexTuning.extentSamples = 16;
+      form.IndexTuning.outsideLimit = c.seed % 3 == 0 ? 1 << 20 : 0;
     }
     FillRandomDrawing(jg(), c.seed, 400, c.bigShare, far, mirrored);
     jg().S_Init();
