@@ -2,7 +2,14 @@
 // settings, the indicated points, every entity in one array per kind with an index in order of
 // arrival, and the writer's state and output buffer. Its operations live in:
 //   jgdata.cpp          the store itself: defaults, the index, the colour and line-type maps
-//   reader.cpp          the exchange file into the store (with the plain-line fast path beside it)
+//   reader.cpp          the exchange file into the store, through:
+//     record_table.cpp    the record table: what each record code does (the format itself)
+//     words.hpp           a record's words, cut by word_split.hpp (general form) and
+//                         word_split_masks.hpp (bit-mask form)
+//     plain_line.cpp      the fast path for plain lines
+//     line_batch.cpp      lines made ready for the table a batch at a time
+//     reading_thread.cpp  the second thread that makes them ready
+//     store_room.hpp      the store's room backed ahead while it fills
 //   adders.cpp          entities and attributes added without output
 //   attr_writer.cpp     attribute records, sent only when their value changes
 //   entity_writer.cpp   geometry records

@@ -19,6 +19,8 @@
 #include "platform/text_codec.hpp"
 #include "store/jgdata.hpp"
 #include "store/reader_detail.hpp"
+#include "store/word_split.hpp"
+#include "store/word_split_masks.hpp"
 #include "support/test_support.hpp"
 
 namespace tomarigi {
@@ -1007,6 +1009,56 @@ TEST(Reader, FileReadsLikeLineByLine) {
   EXPECT_GT(fromFile.EntTextN, 2);
   EXPECT_EQ(fromFile.EntDimN, 2);
   EXPECT_EQ(fromFile.EntSldCN + fromFile.EntSldEN + fromFile.EntSldON + fromFile.EntSldGN, 4);
+}
+
+// The bit-mask form of the word splitter cuts every line it takes as the general form does: the
+// same words, as text and as bytes, and the same looseness; at every length around its blocks.
+TEST(WordSplit, MasksAgreeWithGeneral) {
+  std::vector<std::string> lines = {"",
+                                    " ",
+                                    "a",
+                                    "a ",
+                                    " a",
+                                    "a  b",
+                                    "a\tb",
+                                    "\t",
+                                    "12 34.5 -6 7e1",
+                                    "ci 1 2 3",
+                                    "sl 1 2 3 4 ",
+                                    "  lead",
+                                    "hrgb 1 2 3 4 5 6 7 8"};
+  for (const std::size_t length : {63, 64, 65, 127, 128, 129, 191, 192, 193, 255, 256}) {
+    std::string line;
+    for (std::size_t k = 0; line.size() < length; ++k) line += k % 7 == 3 ? "  " : "ab ";
+    line.resize(length);
+    lines.push_back(line);
+    line.back() = ' ';
+    lines.push_back(line);
+  }
+  for (const std::string& line : lines) {
+    std::string padded = line + std::string(platform::TextLineReader::kRawLineSlack, 'x');
+    const std::string_view bytes(padded.data(), line.size());
+    detail::WordSlices masks;
+    detail::WordSlices general;
+    ASSERT_TRUE(detail::SplitShortLine(bytes, masks)) << '"' << line << '"';
+    detail::SplitWords(bytes, general);
+    ASSERT_EQ(masks.n, general.n) << '"' << line << '"';
+    EXPECT_EQ(masks.rawCount, general.rawCount) << '"' << line << '"';
+    EXPECT_EQ(masks.loose, general.loose) << '"' << line << '"';
+    EXPECT_EQ(masks.equals, general.equals) << '"' << line << '"';
+    for (int32_t k = 0; k < masks.n; ++k) {
+      const auto at = static_cast<std::size_t>(k);
+      EXPECT_TRUE(masks.words[at] == general.words[at]) << '"' << line << "\" word " << k;
+      EXPECT_EQ(masks.raw[at], general.raw[at]) << '"' << line << "\" word " << k;
+    }
+  }
+  // Lines it leaves to the general form.
+  for (const std::string& line :
+       std::vector<std::string>{"a \"b", "file=x", std::string(257, 'a')}) {
+    const std::string padded = line + std::string(platform::TextLineReader::kRawLineSlack, 'x');
+    detail::WordSlices s;
+    EXPECT_FALSE(detail::SplitShortLine(std::string_view(padded.data(), line.size()), s));
+  }
 }
 
 TEST(Reader, LastLineWithoutEnding) {

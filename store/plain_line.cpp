@@ -10,7 +10,8 @@
 #include "geom/numbers.hpp"
 #include "geom/numbers_padded.hpp"
 #include "store/jgdata.hpp"
-#include "store/reader_detail.hpp"
+#include "store/plain_line.hpp"
+#include "store/record_table.hpp"
 
 namespace tomarigi::detail {
 namespace {
