@@ -2,6 +2,8 @@
 // for each failure.
 #include "cli/companion.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,13 +53,17 @@ constexpr std::string_view kRunHelp =
     "IN is not changed except with --in-place. On failure nothing is written.\n";
 
 constexpr std::string_view kExplainHelp =
-    "Usage: tomarigi-cli explain [--mode 1|2|3] [--json] IN\n"
+    "Usage: tomarigi-cli explain [--mode 1|2|3] [--json] [--gap G] IN\n"
     "\n"
     "For each indicated point of IN, in the run's order: the entity picked, its foot, the nodes\n"
-    "on it, the stretch chosen and the pieces written.\n"
+    "on it, the stretch chosen and the pieces written; then what was nearly found: the entity\n"
+    "nearest after the picked one, the curves that come within the gap of the picked curve\n"
+    "where it has no node, the nodes where several curves meet, and the tiny pieces.\n"
     "\n"
     "  --mode 1|2|3   1 colour (the default), 2 line type, 3 both\n"
     "  --json         machine-readable output (the schema is in the README)\n"
+    "  --gap G        the near-miss gap in drawing units (default: 1e-4 of the diagonal of\n"
+    "                 the selection's extent)\n"
     "  -h, --help     show this help\n";
 
 constexpr std::string_view kRenderHelp =
@@ -84,7 +90,24 @@ struct Options {
   bool inPlace = false;
   bool json = false;
   std::optional<RenderView> view;
+  std::optional<double> gap;
 };
+
+// A real of the command line: a finite number, not negative.
+std::optional<double> NonNegativeNumber(const std::u16string& word) {
+  std::string ascii;
+  for (const char16_t c : word) {
+    if (c > 0x7F) return std::nullopt;
+    ascii += static_cast<char>(c);
+  }
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+  if (error != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(value) ||
+      value < 0.0) {
+    return std::nullopt;
+  }
+  return value;
+}
 
 std::u16string Text(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
@@ -153,6 +176,11 @@ std::optional<std::u16string> ParseOptions(Command command, const std::vector<st
       options.out = out;
     } else if (word == u"--in-place" && command == Command::kRun && !attached) {
       options.inPlace = true;
+    } else if (word == u"--gap" && command != Command::kRun) {
+      std::u16string gap;
+      if (!value(gap)) return u"--gap needs a distance in drawing units";
+      options.gap = NonNegativeNumber(gap);
+      if (!options.gap) return u"--gap must be a number not below 0, not " + gap;
     } else if (word == u"--json" && command == Command::kExplain && !attached) {
       options.json = true;
     } else if ((word == u"--before" || word == u"--after" || word == u"--both") &&
@@ -205,8 +233,11 @@ int ExplainOrRender(Command command, const Options& options) {
   if (!session.Load(*options.in, options.mode, failure)) return FileError(failure);
   session.NoteRecordLines(*options.in);
   if (!session.RunForRecord(failure)) return FileError(failure);
+  const Diagnostics diagnostics = Diagnose(session, options.gap);
   if (command == Command::kExplain) {
-    return Deliver(options.json ? ExplainJson(session) : ExplainTable(session), std::nullopt);
+    return Deliver(
+        options.json ? ExplainJson(session, diagnostics) : ExplainTable(session, diagnostics),
+        std::nullopt);
   }
   return Deliver(RenderSvg(session, options.view.value_or(RenderView::kBoth)), options.out);
 }

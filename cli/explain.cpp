@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/diagnostics.hpp"
 #include "store/records.hpp"
 
 namespace tomarigi::cli {
@@ -80,7 +81,8 @@ void AppendJsonPiece(std::string& out, const TTracePiece& piece) {
   out += '}';
 }
 
-void AppendJsonPoint(std::string& out, const Session& session, const TTracePoint& point) {
+void AppendJsonPoint(std::string& out, const Session& session, const TTracePoint& point,
+                     const PointDiagnostics& diagnostics) {
   const bool picked = point.pos >= 0;
   out += "    {\n      \"number\": ";
   AppendInt(out, point.number);
@@ -128,7 +130,9 @@ void AppendJsonPoint(std::string& out, const Session& session, const TTracePoint
     AppendJsonPiece(out, point.pieces[k]);
   }
   if (!point.pieces.empty()) out += "\n      ";
-  out += "]\n    }";
+  out += "],\n";
+  AppendJsonDiagnostics(out, diagnostics);
+  out += "\n    }";
 }
 
 // A real for people: the same shortest text.
@@ -167,21 +171,23 @@ void AppendJsonNumber(std::string& out, double value) {
   out.append(buffer, result.ptr);
 }
 
-std::string ExplainJson(const Session& session) {
+std::string ExplainJson(const Session& session, const Diagnostics& diagnostics) {
   const TRunTrace& record = session.Record();
   std::string out = "{\n  \"mode\": ";
   AppendInt(out, session.Mode());
+  out += ",\n  \"gap\": ";
+  AppendJsonNumber(out, diagnostics.gap);
   out += ",\n  \"points\": [";
   for (std::size_t i = 0; i < record.points.size(); ++i) {
     out += i > 0 ? ",\n" : "\n";
-    AppendJsonPoint(out, session, record.points[i]);
+    AppendJsonPoint(out, session, record.points[i], diagnostics.points[i]);
   }
   if (!record.points.empty()) out += "\n  ";
   out += "]\n}\n";
   return out;
 }
 
-std::string ExplainTable(const Session& session) {
+std::string ExplainTable(const Session& session, const Diagnostics& diagnostics) {
   const TRunTrace& record = session.Record();
   std::string out = "Mode ";
   AppendInt(out, session.Mode());
@@ -189,7 +195,8 @@ std::string ExplainTable(const Session& session) {
   out += ModeName(session.Mode());
   out += ".\n";
   if (record.points.empty()) out += "No indicated point: nothing is recoloured.\n";
-  for (const TTracePoint& point : record.points) {
+  for (std::size_t i = 0; i < record.points.size(); ++i) {
+    const TTracePoint& point = record.points[i];
     out += "\nPoint " + std::to_string(point.number) + " at " + Point(point.x, point.y) + "\n";
     if (point.pos < 0) {
       out += "  picked   nothing (no line, circle or arc qualifies)\n";
@@ -222,6 +229,7 @@ std::string ExplainTable(const Session& session) {
       if (point.pieces[k].newPen) out += "   <- new pen";
     }
     out += "\n";
+    AppendTableDiagnostics(out, diagnostics.points[i]);
   }
   return out;
 }

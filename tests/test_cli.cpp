@@ -115,6 +115,12 @@ struct ExplainCase {
 //   point 2 takes the line without nodes whole with the new pen, stretch 0.
 // - two_points: point 2 picks the piece 0-30 of point 1 (position 3, no line of the file);
 //   its one node (30, 0); stretch 0; the empty rest 30-30 is dropped by the store.
+// The diagnostics of each: the gap is 1e-4 of the extent's diagonal (worked sqrt(100^2 +
+// 20^2), circle_middle sqrt(20^2 + 40^2), ellipse_ellipse sqrt(40^2 + 40^2), line 100); the
+// runner-up is the first of the crossing lines at the least distance (worked: x = 30 and
+// x = 70 both 20 away, the earlier wins; ellipse_ellipse: the ellipse 10 by 20 seen from
+// (0, 10.5) is nearest where sin t = 0.7, sqrt(63.25) away); no near misses; at point 2 of
+// two_points x = 30 and the new-pen piece 30-70 of point 1 meet at the node (30, 0).
 const ExplainCase kExplainCases[] = {
     {"Line", "engine/worked.in.txt", {}, "worked.explain.json"},
     {"LineMode3", "engine/worked.in.txt", {"--mode", "3"}, "worked.3.explain.json"},
