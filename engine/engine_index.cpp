@@ -1,13 +1,15 @@
 // The run's spatial index: a hierarchy of grids over the lines, circles and arcs of the store.
 #include "engine/engine_index.hpp"
 
+#include "base/pipeline.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
-#include <system_error>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -192,14 +194,11 @@ float Up(double v) { return -Down(-v); }
 template <class Work>
 void InTwoParts(int32_t n, int32_t halvesFrom, Work&& work) {
   if (n >= halvesFrom) {
-    try {
-      std::thread first([&] { work(0); });
+    if (const std::optional<std::jthread> first = TryStartThread([&] { work(0); })) {
       work(1);
-      first.join();
-      return;
-    } catch (const std::system_error&) {
-      // No second thread: both parts here.
+      return;  // the first part is joined here
     }
+    // No second thread: both parts here.
   }
   work(0);
   work(1);
