@@ -340,8 +340,6 @@ std::vector<TAngleBetween>& CandidateList() {
 
 }  // namespace
 
-bool detail::ellipseShortcuts = true;
-
 double detail::EllipseApartMargin(double cxA, double cyA, double rA, double heA, double cxB,
                                   double cyB, double rB, double heB) {
   // A million times the rounding of the search and of the test.
@@ -389,7 +387,8 @@ double EllipsePointDistance(double t, double cxA, double cyA, double rA, double 
 
 int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double tiltA, double cxB,
                         double cyB, double rB, double heB, double tiltB, double& x1, double& y1,
-                        double& x2, double& y2, double& x3, double& y3, double& x4, double& y4) {
+                        double& x2, double& y2, double& x3, double& y3, double& x4, double& y4,
+                        const EllipseCrossOptions& options) {
   double* outs[kMaxPoints][2] = {{&x1, &y1}, {&x2, &y2}, {&x3, &y3}, {&x4, &y4}};
   for (auto& out : outs) {
     *out[0] = 0.0;
@@ -401,7 +400,7 @@ int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double ti
   if (NoCrossingPossible(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB)) return 0;
   // Curves that stay apart give no point with a distance below the grid: the search's own
   // answer, without the search, whose refinement can multiply wherever the distance is flat.
-  if (detail::ellipseShortcuts &&
+  if (options.shortcuts &&
       detail::EllipsesApart(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB,
                             detail::EllipseApartMargin(cxA, cyA, rA, heA, cxB, cyB, rB, heB))) {
     return 0;
@@ -420,7 +419,7 @@ int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double ti
   // Far more than the rounding of the distance and the points, far below the duplicate
   // tolerance for coordinates up to about 1e6.
   const double slack = 0x1p-44 * PairScale(cxA, cyA, rA, heA, cxB, cyB, rB, heB);
-  Collector collector(f, detail::ellipseShortcuts ? &image : nullptr,
+  Collector collector(f, options.shortcuts ? &image : nullptr,
                       std::max(std::fabs(rA), std::fabs(rA * heA)), slack);
 
   // Coarse scan from -5 to 360 degrees by repeated addition, so that minima wrap around 0.

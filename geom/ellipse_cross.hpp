@@ -20,11 +20,19 @@ int LineEllipseCross(double xa, double ya, double xb, double yb, double cx, doub
                      double he, double tilt, double& x1, double& y1, double& x2, double& y2);
 double EllipsePointDistance(double t, double cxA, double cyA, double rA, double heA, double tiltA,
                             double cxB, double cyB, double rB, double heB, double tiltB);
+// How the ellipse-ellipse search runs. With its shortcuts, pairs shown apart are not searched,
+// and its refinement ends once nothing more can be taken; the answer is the same either way
+// (tests turn them off to compare with the search alone).
+struct EllipseCrossOptions {
+  bool shortcuts = true;
+};
+
 // Up to four points; all eight outputs are set to 0 first. A flatness of 0 or NaN crosses
 // nothing; a negative one is a mirrored ellipse, with the same points as its twin.
 int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double tiltA, double cxB,
                         double cyB, double rB, double heB, double tiltB, double& x1, double& y1,
-                        double& x2, double& y2, double& x3, double& y3, double& x4, double& y4);
+                        double& x2, double& y2, double& x3, double& y3, double& x4, double& y4,
+                        const EllipseCrossOptions& options = {});
 
 namespace detail {
 
@@ -35,10 +43,6 @@ bool EllipsesApart(double cxA, double cyA, double rA, double heA, double tiltA, 
 // The margin for a pair: the search's tolerance and far more than its rounding and the test's.
 double EllipseApartMargin(double cxA, double cyA, double rA, double heA, double cxB, double cyB,
                           double rB, double heB);
-// Whether the search takes its shortcuts: pairs shown apart are not searched, and its refinement
-// ends once nothing more can be taken. Tests turn them off to compare with the search alone.
-extern bool ellipseShortcuts;
-
 }  // namespace detail
 
 }  // namespace tomarigi

@@ -59,12 +59,13 @@ struct Crossing {
   std::array<Point, 4> points{};
 };
 
-Crossing Cross(const Ellipse& a, const Ellipse& b) {
+Crossing Cross(const Ellipse& a, const Ellipse& b, const EllipseCrossOptions& options = {}) {
   Crossing c;
   std::array<double, 8> out;
   out.fill(kUntouched);
-  c.count = EllipseEllipseCross(a.cx, a.cy, a.r, a.he, a.tilt, b.cx, b.cy, b.r, b.he, b.tilt,
-                                out[0], out[1], out[2], out[3], out[4], out[5], out[6], out[7]);
+  c.count =
+      EllipseEllipseCross(a.cx, a.cy, a.r, a.he, a.tilt, b.cx, b.cy, b.r, b.he, b.tilt, out[0],
+                          out[1], out[2], out[3], out[4], out[5], out[6], out[7], options);
   for (int i = 0; i < 4; ++i) {
     c.points[i] = {out[2 * i], out[2 * i + 1]};
     if (i >= c.count) {
@@ -353,10 +354,7 @@ TEST(EllipseEllipseCross, MirroredEllipsesCrossLikeTheirTwins) {
 
 // The search alone, without its shortcuts.
 Crossing Searched(const Ellipse& a, const Ellipse& b) {
-  detail::ellipseShortcuts = false;
-  const Crossing c = Cross(a, b);
-  detail::ellipseShortcuts = true;
-  return c;
+  return Cross(a, b, EllipseCrossOptions{.shortcuts = false});
 }
 
 bool Apart(const Ellipse& a, const Ellipse& b) {
