@@ -12,77 +12,25 @@
 
 #include "app/version.hpp"
 #include "cli/explain.hpp"
+#include "cli/input.hpp"
+#include "cli/messages.hpp"
 #include "cli/render.hpp"
 #include "cli/session.hpp"
 #include "platform/platform.hpp"
 #include "platform/text_codec.hpp"
+#include "store/entity_rules.hpp"
+#include "store/jgdata.hpp"
+#include "store/records.hpp"
 
 namespace tomarigi::cli {
 namespace {
 
 constexpr std::u16string_view kName = u"tomarigi-cli";
 
-constexpr std::string_view kMainHelp =
-    "Usage: tomarigi-cli COMMAND [OPTIONS] IN\n"
-    "\n"
-    "Runs the recolouring of the host-facing command on an exchange file IN, says what it\n"
-    "did, or draws it.\n"
-    "\n"
-    "Commands:\n"
-    "  run      write the answer the command would give the host\n"
-    "  explain  show, point by point, the entity picked, its nodes, the stretch and the pieces\n"
-    "  render   draw the selection before and after the run as an SVG picture\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help     show this help (COMMAND --help shows the command's)\n"
-    "  --version      show the version\n"
-    "\n"
-    "Exit status: 0 success, 1 a file could not be read or written, 2 a usage error.\n";
-
-constexpr std::string_view kRunHelp =
-    "Usage: tomarigi-cli run [--mode 1|2|3] IN [-o OUT | --in-place]\n"
-    "\n"
-    "Writes the answer the host-facing command writes for the exchange file IN, byte for byte.\n"
-    "\n"
-    "  --mode 1|2|3   what the chosen stretch takes: 1 the host's current colour (the\n"
-    "                 default; no argument), 2 its line type (\"/2\"), 3 both (\"/3\")\n"
-    "  -o OUT         write the answer to OUT; \"-o -\" (the default) to standard output\n"
-    "  --in-place     replace IN with the answer (through a temporary file)\n"
-    "  -h, --help     show this help\n"
-    "\n"
-    "IN is not changed except with --in-place. On failure nothing is written.\n";
-
-constexpr std::string_view kExplainHelp =
-    "Usage: tomarigi-cli explain [--mode 1|2|3] [--json] [--gap G] IN\n"
-    "\n"
-    "For each indicated point of IN, in the run's order: the entity picked, its foot, the nodes\n"
-    "on it, the stretch chosen and the pieces written; then what was nearly found: the entity\n"
-    "nearest after the picked one, the curves that come within the gap of the picked curve\n"
-    "where it has no node, the nodes where several curves meet, and the tiny pieces.\n"
-    "\n"
-    "  --mode 1|2|3   1 colour (the default), 2 line type, 3 both\n"
-    "  --json         machine-readable output (the schema is in the README)\n"
-    "  --gap G        the near-miss gap in drawing units (default: 1e-4 of the diagonal of\n"
-    "                 the selection's extent)\n"
-    "  -h, --help     show this help\n";
-
-constexpr std::string_view kRenderHelp =
-    "Usage: tomarigi-cli render [--mode 1|2|3] IN -o OUT.svg [--before | --after | --both]\n"
-    "\n"
-    "Draws the selection of IN as an SVG picture, before and after the run side by side: the\n"
-    "indicated points numbered, the picked entities and their nodes, and the pieces that took\n"
-    "the new pen.\n"
-    "\n"
-    "  --mode 1|2|3   1 colour (the default), 2 line type, 3 both\n"
-    "  -o OUT.svg     the picture's file; \"-o -\" for standard output\n"
-    "  --before       only the selection as it was\n"
-    "  --after        only the selection after the run\n"
-    "  --both         both, side by side (the default)\n"
-    "  -h, --help     show this help\n";
-
 enum class Command { kRun, kExplain, kRender };
 
 struct Options {
+  Lang lang = Lang::kEnglish;
   bool help = false;
   int32_t mode = 1;
   std::optional<std::u16string> in;
@@ -109,34 +57,84 @@ std::optional<double> NonNegativeNumber(const std::u16string& word) {
   return value;
 }
 
-std::u16string Text(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+void Say(Lang lang, Msg id) { platform::WriteStandardOutputText(FormatUtf8(lang, id)); }
 
-void Say(std::string_view text) { platform::WriteStandardOutput(text); }
+void SayLine(std::u16string_view line) {
+  platform::WriteStandardError(std::u16string(line) + u"\n");
+}
 
-int UsageError(std::u16string_view context, std::u16string_view message) {
-  std::u16string line = std::u16string(kName);
-  if (!context.empty()) line += u" " + std::u16string(context);
-  line += u": " + std::u16string(message) + u" (try '" + std::u16string(kName);
-  if (!context.empty()) line += u" " + std::u16string(context);
-  line += u" --help')\n";
-  platform::WriteStandardError(line);
+// A usage error names the command it was found in, so that its help is one call away.
+int UsageError(Lang lang, std::u16string_view command, std::u16string_view message) {
+  std::u16string context(kName);
+  if (!command.empty()) context += u" " + std::u16string(command);
+  SayLine(Format(lang, Msg::kUsageLine, {context, message}));
   return kExitUsage;
 }
 
-int FileError(const Failure& failure) {
-  platform::WriteStandardError(std::u16string(kName) + u": " + failure.file + u": " +
-                               failure.reason + u"\n");
+// One line for a file that could not be read or written: the user's name for it, what went
+// wrong with the system's reason, and what to do.
+int FileError(Lang lang, const Problem& problem) {
+  SayLine(ProblemLine(lang, problem));
   return kExitFileError;
+}
+
+int FileError(Lang lang, const Failure& failure) {
+  return FileError(lang, Problem{failure.file, Msg::kCannotWrite, {{}, failure.reason}});
+}
+
+// The host's own arguments, taken where --mode's value goes; 0 for any other word.
+int32_t ModeOf(std::u16string_view word) {
+  if (word == u"1") return 1;
+  if (word == u"2" || word == u"/2") return 2;
+  if (word == u"3" || word == u"/3") return 3;
+  return 0;
+}
+
+// Takes --lang (anywhere before "--") out of args; the language chosen, or a usage message.
+std::optional<std::u16string> TakeLanguage(std::vector<std::u16string>& args, Lang& lang) {
+  std::optional<std::u16string> problem;
+  std::vector<std::u16string> rest;
+  bool optionsEnd = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::u16string& word = args[i];
+    if (optionsEnd || (word != u"--lang" && !word.starts_with(u"--lang="))) {
+      if (word == u"--") optionsEnd = true;
+      rest.push_back(word);
+      continue;
+    }
+    std::u16string value;
+    if (word == u"--lang") {
+      if (i + 1 >= args.size()) {
+        problem = problem.value_or(Format(lang, Msg::kLangNeedsValue));
+        continue;
+      }
+      value = args[++i];
+    } else {
+      value = word.substr(7);
+    }
+    if (const std::optional<Lang> chosen = LangFromWord(value)) {
+      lang = *chosen;
+    } else if (!problem) {
+      problem = Format(lang, Msg::kLangInvalid, {value});
+    }
+  }
+  args = std::move(rest);
+  return problem;
 }
 
 // Reads the options of a command; a message on failure.
 std::optional<std::u16string> ParseOptions(Command command, const std::vector<std::u16string>& args,
                                            Options& options) {
+  const Lang lang = options.lang;
   bool optionsEnd = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::u16string word = args[i];
     if (optionsEnd || word.empty() || word[0] != u'-' || word == u"-") {
-      if (options.in) return u"more than one input file: " + word;
+      // The host's argument given where IN goes: the user meant the mode.
+      if (!optionsEnd && (word == u"/2" || word == u"/3")) {
+        return Format(lang, Msg::kHostArgument, {word, word.substr(1)});
+      }
+      if (options.in) return Format(lang, Msg::kMoreThanOneInput, {word});
       options.in = word;
       continue;
     }
@@ -164,23 +162,21 @@ std::optional<std::u16string> ParseOptions(Command command, const std::vector<st
       options.help = true;
     } else if (word == u"--mode") {
       std::u16string mode;
-      if (!value(mode)) return u"--mode needs 1, 2 or 3";
-      if (mode != u"1" && mode != u"2" && mode != u"3")
-        return u"--mode must be 1, 2 or 3, not " + mode;
-      options.mode = mode[0] - u'0';
-    } else if ((word == u"-o" || word == u"--output") && command != Command::kExplain) {
+      if (!value(mode)) return Format(lang, Msg::kModeNeedsValue);
+      options.mode = ModeOf(mode);
+      if (options.mode == 0) return Format(lang, Msg::kModeInvalid, {mode});
+    } else if (word == u"-o" || word == u"--output") {
       std::u16string out;
-      if (!value(out) || out.empty())
-        return word + u" needs a file name (or - for standard output)";
-      if (options.out && *options.out != out) return u"more than one output file";
+      if (!value(out) || out.empty()) return Format(lang, Msg::kOutputNeedsName, {word});
+      if (options.out && *options.out != out) return Format(lang, Msg::kMoreThanOneOutput);
       options.out = out;
-    } else if (word == u"--in-place" && command == Command::kRun && !attached) {
-      options.inPlace = true;
     } else if (word == u"--gap" && command != Command::kRun) {
       std::u16string gap;
-      if (!value(gap)) return u"--gap needs a distance in drawing units";
+      if (!value(gap)) return Format(lang, Msg::kGapNeedsValue);
       options.gap = NonNegativeNumber(gap);
-      if (!options.gap) return u"--gap must be a number not below 0, not " + gap;
+      if (!options.gap) return Format(lang, Msg::kGapInvalid, {gap});
+    } else if (word == u"--in-place" && command == Command::kRun && !attached) {
+      options.inPlace = true;
     } else if (word == u"--json" && command == Command::kExplain && !attached) {
       options.json = true;
     } else if ((word == u"--before" || word == u"--after" || word == u"--both") &&
@@ -188,34 +184,89 @@ std::optional<std::u16string> ParseOptions(Command command, const std::vector<st
       const RenderView view = word == u"--before"  ? RenderView::kBefore
                               : word == u"--after" ? RenderView::kAfter
                                                    : RenderView::kBoth;
-      if (options.view && *options.view != view)
-        return u"choose one of --before, --after and --both";
+      if (options.view && *options.view != view) return Format(lang, Msg::kChooseOneView);
       options.view = view;
     } else {
-      return u"unknown option " + args[i];
+      return Format(lang, Msg::kUnknownOption, {args[i]});
     }
   }
   return std::nullopt;
 }
 
+// Whether name ends in suffix, letters compared without case.
+bool EndsWithNoCase(std::u16string_view name, std::u16string_view suffix) {
+  if (name.size() < suffix.size()) return false;
+  name.remove_prefix(name.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    char16_t c = name[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+// What went wrong with the output file out, just after it went wrong.
+Problem OutputProblem(const std::u16string& out) {
+  const platform::SystemError error = platform::LastSystemError();
+  const std::u16string folder = FolderOf(out);
+  if (!folder.empty() && !platform::IsExistingFolder(folder)) {
+    return Problem{out, Msg::kNoSuchFolder, error};
+  }
+  return Problem{out, Msg::kCannotWrite, error};
+}
+
 // The output named by -o: a file, or standard output for "-".
-int Deliver(const std::string& bytes, const std::optional<std::u16string>& out) {
+int Deliver(Lang lang, const std::string& bytes, const std::optional<std::u16string>& out) {
   if (!out || *out == u"-") {
-    if (!platform::WriteStandardOutput(bytes))
-      return FileError({u"standard output", u"cannot be written"});
+    if (!platform::WriteStandardOutput(bytes)) {
+      return FileError(lang, Problem{std::u16string(Text(lang, Msg::kStandardOutput)),
+                                     Msg::kCannotWrite, platform::LastSystemError()});
+    }
     return kExitSuccess;
   }
-  if (platform::IsExistingFolder(*out)) return FileError({*out, u"is a folder"});
+  if (platform::IsExistingFolder(*out)) return FileError(lang, Problem{*out, Msg::kIsFolder, {}});
   platform::FileReplacer file(*out);
-  if (!file.IsOpen()) return FileError({*out, u"cannot be written"});
-  if (!file.Write(bytes) || !file.Commit()) return FileError({*out, u"cannot be written"});
+  if (!file.IsOpen()) return FileError(lang, OutputProblem(*out));
+  if (!file.Write(bytes) || !file.Commit()) return FileError(lang, OutputProblem(*out));
   return kExitSuccess;
+}
+
+// Whether the store read holds what an exchange file for the command holds: an indicated point,
+// or a line, circle or arc that can be drawn. Any text gives stray records all the same: a
+// line of four words reads as a line from (0, 0) to (0, 0), one that starts with "so" as a
+// round solid.
+bool HoldsExchangeRecords(const TJGdata& store) {
+  if (store.IPointN > 0) return true;
+  for (int32_t p = 0; p < store.EntN; ++p) {
+    const TJwwEntNo& entry = store.EntNo[static_cast<std::size_t>(p)];
+    const auto no = static_cast<std::size_t>(entry.no);
+    if (entry.yn == kKindLine && no < store.EntLine.size()) {
+      const TJwwEntLine& line = store.EntLine[no];
+      if (!detail::CornersCollapse(line.x1, line.y1, line.x2, line.y2)) return true;
+    } else if (entry.yn == kKindCircle && no < store.EntCirc.size()) {
+      if (detail::PositiveRadius(store.EntCirc[no].cr)) return true;
+    } else if (entry.yn == kKindArc && no < store.EntArc.size()) {
+      if (detail::PositiveRadius(store.EntArc[no].cr)) return true;
+    }
+  }
+  return false;
+}
+
+// Reads IN whole and loads it as the host-facing command reads its exchange file.
+bool Load(const Options& options, Session& session, Input& input, Problem& problem) {
+  if (!ReadInput(*options.in, options.lang, input, problem)) return false;
+  for (const Msg warning : TextWarnings(input.read.bytes)) Warn(options.lang, input, warning);
+  session.LoadBytes(input.read.bytes, options.mode);
+  if (!HoldsExchangeRecords(session.Store())) Warn(options.lang, input, Msg::kWarnNoRecord);
+  return true;
 }
 
 int Run(const Options& options) {
   Session session;
+  Input input;
+  Problem problem;
+  if (!Load(options, session, input, problem)) return FileError(options.lang, problem);
   Failure failure;
-  if (!session.Load(*options.in, options.mode, failure)) return FileError(failure);
   bool done = false;
   if (options.inPlace) {
     done = session.RunInto(*options.in, failure);
@@ -224,67 +275,94 @@ int Run(const Options& options) {
   } else {
     done = session.RunInto(*options.out, failure);
   }
-  return done ? kExitSuccess : FileError(failure);
+  return done ? kExitSuccess : FileError(options.lang, failure);
 }
 
 int ExplainOrRender(Command command, const Options& options) {
   Session session;
+  Input input;
+  Problem problem;
+  if (!Load(options, session, input, problem)) return FileError(options.lang, problem);
+  session.NoteRecordLinesOf(input.read.bytes);
   Failure failure;
-  if (!session.Load(*options.in, options.mode, failure)) return FileError(failure);
-  session.NoteRecordLines(*options.in);
-  if (!session.RunForRecord(failure)) return FileError(failure);
+  if (!session.RunForRecord(failure)) return FileError(options.lang, failure);
   const Diagnostics diagnostics = Diagnose(session, options.gap);
   if (command == Command::kExplain) {
-    return Deliver(
-        options.json ? ExplainJson(session, diagnostics) : ExplainTable(session, diagnostics),
-        std::nullopt);
+    return Deliver(options.lang,
+                   options.json ? ExplainJson(session, diagnostics)
+                                : ExplainTable(session, diagnostics, options.lang),
+                   options.out);
   }
-  return Deliver(RenderSvg(session, options.view.value_or(RenderView::kBoth)), options.out);
+  return Deliver(options.lang, RenderSvg(session, options.view.value_or(RenderView::kBoth)),
+                 options.out);
+}
+
+// The checks that need the whole command line; a message on failure.
+std::optional<std::u16string> CheckOptions(Command command, const Options& options) {
+  const Lang lang = options.lang;
+  if (!options.in) return Format(lang, Msg::kInputMissing);
+  if (options.inPlace && options.out) return Format(lang, Msg::kInPlaceAndOutput);
+  if (options.inPlace && *options.in == u"-") return Format(lang, Msg::kInPlaceNeedsFile);
+  if (command == Command::kRender) {
+    if (!options.out) return Format(lang, Msg::kRenderNeedsOutput);
+    for (const std::u16string_view other : {u".png", u".jpg", u".jpeg", u".pdf", u".txt"}) {
+      if (EndsWithNoCase(*options.out, other))
+        return Format(lang, Msg::kRenderSvgOnly, {*options.out});
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-int RunCompanion(const std::vector<std::u16string>& args) {
+int RunCompanion(const std::vector<std::u16string>& given) {
+  std::vector<std::u16string> args = given;
+  Lang lang = SystemLang();
+  if (const auto message = TakeLanguage(args, lang)) return UsageError(lang, u"", *message);
   if (args.empty()) {
-    platform::WriteStandardError(Text(kMainHelp));
+    if (platform::ConsoleOfItsOwn()) {
+      // Started by a double-click: the window would close before the help could be read.
+      Say(lang, Msg::kHelpMain);
+      platform::WriteStandardOutputText(FormatUtf8(lang, Msg::kPressEnter) + "\n");
+      platform::WaitForEnter();
+    } else {
+      platform::WriteStandardError(Text(lang, Msg::kHelpMain));
+    }
     return kExitUsage;
   }
   const std::u16string& first = args[0];
   if (first == u"-h" || first == u"--help" || first == u"help") {
-    Say(kMainHelp);
+    Say(lang, Msg::kHelpMain);
     return kExitSuccess;
   }
   if (first == u"--version") {
-    Say("tomarigi-cli " TOMARIGI_VERSION_TEXT "\n");
+    platform::WriteStandardOutput("tomarigi-cli " TOMARIGI_VERSION_TEXT "\n");
     return kExitSuccess;
   }
   Command command = Command::kRun;
-  std::string_view help;
+  Msg help = Msg::kHelpRun;
   if (first == u"run") {
     command = Command::kRun;
-    help = kRunHelp;
+    help = Msg::kHelpRun;
   } else if (first == u"explain") {
     command = Command::kExplain;
-    help = kExplainHelp;
+    help = Msg::kHelpExplain;
   } else if (first == u"render") {
     command = Command::kRender;
-    help = kRenderHelp;
+    help = Msg::kHelpRender;
   } else {
-    return UsageError(u"", u"unknown command " + first);
+    return UsageError(lang, u"", Format(lang, Msg::kUnknownCommand, {first}));
   }
   Options options;
-  if (const auto message = ParseOptions(command, args, options)) return UsageError(first, *message);
+  options.lang = lang;
+  if (const auto message = ParseOptions(command, args, options)) {
+    return UsageError(lang, first, *message);
+  }
   if (options.help) {
-    Say(help);
+    Say(lang, help);
     return kExitSuccess;
   }
-  if (!options.in) return UsageError(first, u"the input file IN is missing");
-  if (command == Command::kRun && options.inPlace && options.out) {
-    return UsageError(first, u"--in-place and -o exclude each other");
-  }
-  if (command == Command::kRender && !options.out) {
-    return UsageError(first, u"-o OUT.svg is missing");
-  }
+  if (const auto message = CheckOptions(command, options)) return UsageError(lang, first, *message);
   return command == Command::kRun ? Run(options) : ExplainOrRender(command, options);
 }
 

@@ -73,11 +73,33 @@ bool Session::Load(const std::u16string& in, int32_t mode, Failure& failure) {
   return true;
 }
 
+void Session::LoadBytes(const std::string& bytes, int32_t mode) {
+  form_.JG = std::make_unique<TJGdata>();
+  // Without the file behind them, no line is copied back: every entity is written as the
+  // writer writes it, which the tests hold to the same bytes.
+  platform::TextLineReader lines(bytes);
+  form_.JG->ReadTempLines(lines, bytes.size());
+  form_.JG->S_Init();
+  form_.AppMode = mode;
+  readCount_ = form_.JG->EntN;
+}
+
 bool Session::NoteRecordLines(const std::u16string& in) {
-  recordLines_.clear();
   platform::InputFile file(in);
-  if (!file.IsOpen()) return false;
-  platform::TextLineReader lines([&file](char* into, std::size_t n) { return file.Read(into, n); });
+  if (!file.IsOpen()) {
+    recordLines_.clear();
+    return false;
+  }
+  return NoteRecordLinesFrom(
+      platform::TextLineReader([&file](char* into, std::size_t n) { return file.Read(into, n); }));
+}
+
+bool Session::NoteRecordLinesOf(const std::string& bytes) {
+  return NoteRecordLinesFrom(platform::TextLineReader(bytes));
+}
+
+bool Session::NoteRecordLinesFrom(platform::TextLineReader&& lines) {
+  recordLines_.clear();
   TJGdata scratch;
   std::u16string line;
   int32_t number = 0;

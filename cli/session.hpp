@@ -10,6 +10,7 @@
 #include "app/unit1.hpp"
 #include "engine/run_trace.hpp"
 #include "platform/platform.hpp"
+#include "platform/text_codec.hpp"
 
 namespace tomarigi::cli {
 
@@ -28,8 +29,11 @@ class Session {
 
   // Reads in as the host-facing command reads its exchange file; mode 1, 2 or 3.
   bool Load(const std::u16string& in, int32_t mode, Failure& failure);
+  // The same for bytes read whole already (a file, standard input, a pipe).
+  void LoadBytes(const std::string& bytes, int32_t mode);
   // Notes, for each entity read, the line of its record (a second, line by line reading).
   bool NoteRecordLines(const std::u16string& in);
+  bool NoteRecordLinesOf(const std::string& bytes);
   // The recolouring run with the answer saved over target through a temporary file; target is
   // never touched when the run fails.
   bool RunInto(const std::u16string& target, Failure& failure);
@@ -52,6 +56,7 @@ class Session {
   // Runs into a fresh folder inside parent; the answer is left there as answer_.
   bool RunInFreshFolder(const std::u16string& parent, Failure& failure);
   void DropFreshFolder();
+  bool NoteRecordLinesFrom(platform::TextLineReader&& lines);
 
   // The form is never shown: the companion drives its run directly.
   std::unique_ptr<platform::FormWindow> window_;

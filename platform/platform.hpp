@@ -44,6 +44,9 @@ std::u16string TemporaryFolder();
 bool WriteStandardOutput(std::string_view bytes);
 // One message to standard error: to a console as text, elsewhere as UTF-8 bytes.
 void WriteStandardError(std::u16string_view text);
+// Text for people on standard output, given as UTF-8: to a console as text (so that Japanese
+// shows on Windows), elsewhere as the bytes given; false on failure.
+bool WriteStandardOutputText(std::string_view utf8);
 
 // Which file a name stood for: device and inode on POSIX, volume and file index on Windows.
 struct FileIdentity {
@@ -58,6 +61,35 @@ FileIdentity IdentityOf(const std::u16string& path);
 // Deletes path only while it still names the file id (a link to it: the link); false when it
 // names another file, none, a directory, or the deletion fails.
 bool DeleteFileIfSame(const std::u16string& path, const FileIdentity& id);
+
+// For the companion, which people run.
+// Whether the user reads Japanese: on POSIX the first of LC_ALL, LC_MESSAGES and LANG that is
+// set begins with "ja"; on Windows the user's interface language is Japanese.
+bool UserReadsJapanese();
+// Whether the process has a console window of its own, which closes when it ends (started by
+// a double-click on Windows); never on POSIX.
+bool ConsoleOfItsOwn();
+// Waits until a line (Enter) or the end comes on standard input.
+void WaitForEnter();
+
+// Why a file could not be used, as the system tells it.
+struct SystemError {
+  enum class Kind { kNone, kMissing, kDenied, kNoSpace, kReadOnly, kIsFolder, kOther };
+  Kind kind = Kind::kNone;
+  std::u16string message;  // strerror on POSIX, the system's message on Windows
+};
+// The error of the last failed system call of this thread.
+SystemError LastSystemError();
+
+// All that a file, a pipe or a device gives until its end: for the companion, which reads what
+// users hand it. The name is opened as it stands (a link is followed; "-" is a name like any).
+struct WholeInput {
+  std::string bytes;
+  FileIdentity identity;  // what was read
+  bool regular = false;   // a regular file
+};
+bool ReadEverything(const std::u16string& path, WholeInput& into, SystemError& error);
+bool ReadEverythingFromStandardInput(WholeInput& into, SystemError& error);
 
 // A regular file read from its start, piece by piece. It is opened without waiting: a
 // directory, a pipe or a device does not open, and neither makes the command block.

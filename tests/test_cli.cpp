@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/run_cli.hpp"
 #include "support/run_command.hpp"
 #include "support/test_support.hpp"
 
@@ -20,7 +21,11 @@ const fs::path kData = fs::path(TOMARIGI_TEST_DATA);
 const fs::path kCli = fs::path(TOMARIGI_CLI_EXE);
 const fs::path kXmlLint = "/usr/bin/xmllint";
 
-CommandResult Cli(const std::vector<std::string>& args) { return RunCommand(kCli, args); }
+// The companion in English, its two streams together.
+CommandResult Cli(const std::vector<std::string>& args) {
+  const CliResult result = RunCli(args);
+  return CommandResult{result.exitCode, result.out + result.err};
+}
 
 // The host-facing command's answer for input, started with args.
 std::string HostAnswer(const fs::path& input, const std::vector<std::string>& args) {
