@@ -16,6 +16,8 @@ struct TTracePiece {
   double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;    // a line
   double cx = 0.0, cy = 0.0, r = 0.0;               // a circle or an arc
   double he = 1.0, sa = 0.0, ea = 360.0, ka = 0.0;  // an arc
+
+  bool operator==(const TTracePiece&) const = default;
 };
 
 struct TTracePoint {
@@ -32,6 +34,8 @@ struct TTracePoint {
   int32_t stretch = 0;
   int32_t firstPiece = 0;  // position in EntNo of the first piece added
   std::vector<TTracePiece> pieces;
+
+  bool operator==(const TTracePoint&) const = default;
 };
 
 struct TRunTrace {
