@@ -51,8 +51,13 @@ struct NodeOptions {
   // From this many elliptic searches among a picked curve's crossing candidates on, a helper
   // thread works them out ahead of the pass that takes their results.
   int32_t searchesAheadFrom = 2;
-  // Called before each search worked out ahead, on either thread (tests pause there).
+  // Called before each search worked out ahead, on any thread (tests pause there).
   void (*searchPause)() = nullptr;
+  // Threads that help with the searches: -1 for one per core but the pass's own (at least one).
+  int32_t searchHelpers = -1;
+  // The node drop and the two selection sorts in their plain forms, which compare every pair
+  // (tests hold the fast forms to them).
+  bool plainNodes = false;
 };
 
 struct RunOptions {

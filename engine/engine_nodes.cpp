@@ -14,6 +14,7 @@
 #include "geom/angles.hpp"
 #include "geom/ellipse_cross.hpp"
 #include "geom/intersect.hpp"
+#include "geom/node_set.hpp"
 #include "geom/tolerances.hpp"
 
 namespace tomarigi {
@@ -26,6 +27,8 @@ constexpr int32_t kNodeBlock = 100;
 // many entities looked at, and comparing with this many nodes about as much as one.
 constexpr int64_t kEllipseSearchWork = 256;
 constexpr int64_t kNodesPerWork = 64;
+// Below this many nodes the plain drop and sorts are the quicker.
+constexpr int32_t kFastNodesFrom = 32;
 
 double ToRadians(double degrees) { return degrees / 180.0 * kRadiansPerHalfTurn; }
 
@@ -118,8 +121,10 @@ class SearchesAhead {
     }
     results_.resize(at_.size());
     // Below the threshold no helper: the pass works them out as it goes.
-    const std::size_t helpers =
-        static_cast<int64_t>(at_.size()) < options.searchesAheadFrom ? 0 : 1;
+    std::size_t helpers = options.searchHelpers >= 0
+                              ? static_cast<std::size_t>(options.searchHelpers)
+                              : AheadPool::HelpersForMachine();
+    if (static_cast<int64_t>(at_.size()) < options.searchesAheadFrom) helpers = 0;
     pool_.emplace(at_.size(), helpers, [this](std::size_t j) {
       if (pause_ != nullptr) pause_();
       results_[j].n = search_(others_[j], results_[j]);
@@ -232,16 +237,86 @@ int32_t CrossCurves(double& ox1, double& oy1, const TCurve& A, const TCurve& B, 
   return count;
 }
 
-void AddNode(std::vector<T1pField>& found, int32_t& count, double x, double y) {
-  for (int32_t i = 0; i < count; ++i) {
-    const T1pField& node = found[static_cast<std::size_t>(i)];
-    if (SamePoint(node.x, node.y, x, y)) return;
-  }
+namespace {
+
+// Appends (x, y) as node count + 1 of found.
+void KeepNode(std::vector<T1pField>& found, int32_t& count, double x, double y) {
   ++count;
   if (count % kNodeBlock == 1) found.resize(static_cast<std::size_t>(count + kNodeBlock - 1));
   T1pField& node = found[static_cast<std::size_t>(count - 1)];
   node.x = x;
   node.y = y;
+}
+
+// AddNode for a whole pass: the same nodes kept, found through cells once there are many.
+class NodeKeeper {
+ public:
+  explicit NodeKeeper(bool plain) : plain_(plain) {}
+
+  void Add(std::vector<T1pField>& found, int32_t& count, double x, double y) {
+    if (plain_ || count < kFastNodesFrom) {
+      AddNode(found, count, x, y);
+      return;
+    }
+    if (!filled_) {
+      for (int32_t i = 0; i < count; ++i) {
+        const T1pField& node = found[static_cast<std::size_t>(i)];
+        cells_.Add(node.x, node.y);
+      }
+      filled_ = true;
+    }
+    if (cells_.HoldsSame(x, y)) return;
+    cells_.Add(x, y);
+    KeepNode(found, count, x, y);
+  }
+
+ private:
+  bool plain_;
+  bool filled_ = false;
+  NodeCells cells_;
+};
+
+// The choice of each step of a selection sort over positions begin .. end - 1 of ordered, by
+// key: the plain scan, or a tree over the keys once there are many.
+template <class Key>
+class SortSteps {
+ public:
+  SortSteps(const std::vector<T1paField>& ordered, int32_t end, bool plain, Key key)
+      : ordered_(ordered), end_(end), key_(key) {
+    if (plain || end < kFastNodesFrom) return;
+    std::vector<double> keys(static_cast<std::size_t>(end));
+    for (std::size_t j = 0; j < keys.size(); ++j) keys[j] = key(ordered[j]);
+    tree_.emplace(std::move(keys));
+  }
+
+  // Step i's choice; steps go 0, 1, 2 ... in turn, each followed by the sort's exchange.
+  int32_t Smallest(int32_t i) {
+    if (tree_) return static_cast<int32_t>(tree_->Step(static_cast<std::size_t>(i)));
+    int32_t smallest = i;
+    for (int32_t j = i + 1; j < end_; ++j) {
+      if (key_(ordered_[static_cast<std::size_t>(j)]) <
+          key_(ordered_[static_cast<std::size_t>(smallest)])) {
+        smallest = j;
+      }
+    }
+    return smallest;
+  }
+
+ private:
+  const std::vector<T1paField>& ordered_;
+  int32_t end_;
+  Key key_;
+  std::optional<SelectionScan> tree_;
+};
+
+}  // namespace
+
+void AddNode(std::vector<T1pField>& found, int32_t& count, double x, double y) {
+  for (int32_t i = 0; i < count; ++i) {
+    const T1pField& node = found[static_cast<std::size_t>(i)];
+    if (SamePoint(node.x, node.y, x, y)) return;
+  }
+  KeepNode(found, count, x, y);
 }
 
 namespace {
@@ -277,6 +352,7 @@ int32_t CollectFrom(const TJGdata& jg, Source& source, const PickedEntity& picke
                              out.x[3], out.y[3]);
         });
   }
+  NodeKeeper keeper(options.plainNodes);
   int64_t work = 0;  // done for the entity before
   for (int32_t k = 0; k < passLength; ++k) {
     if (stop(work + 1)) return result;
@@ -292,15 +368,15 @@ int32_t CollectFrom(const TJGdata& jg, Source& source, const PickedEntity& picke
     if (pickedIsLine && otherIsLine) {
       if (SegmentCross(ol.x1, ol.y1, ol.x2, ol.y2, pl.x1, pl.y1, pl.x2, pl.y2, x1, y1) == 1) {
         n = 1;
-        AddNode(cp, cn, x1, y1);
+        keeper.Add(cp, cn, x1, y1);
       }
     } else if (pickedIsLine || otherIsLine) {
       const LineShape& seg = pickedIsLine ? pl : ol;
       const TCurve& c = pickedIsLine ? oc : pc;
       n = CrossLineWithCurve(x1, y1, seg.x1, seg.y1, seg.x2, seg.y2, c.cx, c.cy, c.r, c.he, c.sa,
                              c.ea, c.ka, x2, y2);
-      if (n >= 1) AddNode(cp, cn, x1, y1);
-      if (n == 2) AddNode(cp, cn, x2, y2);
+      if (n >= 1) keeper.Add(cp, cn, x1, y1);
+      if (n == 2) keeper.Add(cp, cn, x2, y2);
     } else {
       if (const CurveCrossing* found = ahead->Find(k)) {
         n = found->n;
@@ -315,10 +391,10 @@ int32_t CollectFrom(const TJGdata& jg, Source& source, const PickedEntity& picke
       } else {
         n = CrossCurves(x1, y1, pc, oc, x2, y2, x3, y3, x4, y4);
       }
-      if (n >= 1) AddNode(cp, cn, x1, y1);
-      if (n >= 2) AddNode(cp, cn, x2, y2);
-      if (n >= 3) AddNode(cp, cn, x3, y3);
-      if (n == 4) AddNode(cp, cn, x4, y4);
+      if (n >= 1) keeper.Add(cp, cn, x1, y1);
+      if (n >= 2) keeper.Add(cp, cn, x2, y2);
+      if (n >= 3) keeper.Add(cp, cn, x3, y3);
+      if (n == 4) keeper.Add(cp, cn, x4, y4);
       if (EllipticPair(pc, oc)) work += kEllipseSearchWork;
     }
     work += n * (cn / kNodesPerWork);
@@ -333,15 +409,12 @@ int32_t CollectFrom(const TJGdata& jg, Source& source, const PickedEntity& picke
       RotatePoint(node.x, node.y, pl.x1, pl.y1, -dir, o.x, o.y);
     }
     // Selection sort by the distance along the line, swapping as it goes: nodes at an equal
-    // distance do not keep their order. The answers depend on exactly this order; keep the sort.
+    // distance do not keep their order. The answers depend on exactly this order, which the fast
+    // steps keep.
+    SortSteps steps(ch, cn, options.plainNodes, [](const T1paField& o) { return o.x; });
     for (int32_t i = 0; i + 1 < cn; ++i) {
       if (stop(1 + (cn - i) / kNodesPerWork)) return result;
-      int32_t smallest = i;
-      for (int32_t j = i + 1; j < cn; ++j) {
-        if (ch[static_cast<std::size_t>(j)].x < ch[static_cast<std::size_t>(smallest)].x) {
-          smallest = j;
-        }
-      }
+      const int32_t smallest = steps.Smallest(i);
       if (smallest != i) {
         T1paField& a = ch[static_cast<std::size_t>(i)];
         T1paField& b = ch[static_cast<std::size_t>(smallest)];
@@ -373,15 +446,11 @@ int32_t CollectFrom(const TJGdata& jg, Source& source, const PickedEntity& picke
   last.a = FromStart(pc.ea, pc.sa);
   // Selection sort by the angle from the start, swapping as it goes: a node on the start sorts
   // after the start, but nodes at an equal angle do not keep their order. The answers depend on
-  // exactly this order; keep the sort.
+  // exactly this order, which the fast steps keep.
+  SortSteps steps(ch, cn + 2, options.plainNodes, [](const T1paField& o) { return o.a; });
   for (int32_t i = 0; i <= cn; ++i) {
     if (stop(1 + (cn - i) / kNodesPerWork)) return result;
-    int32_t smallest = i;
-    for (int32_t j = i + 1; j <= cn + 1; ++j) {
-      if (ch[static_cast<std::size_t>(j)].a < ch[static_cast<std::size_t>(smallest)].a) {
-        smallest = j;
-      }
-    }
+    const int32_t smallest = steps.Smallest(i);
     if (smallest != i) {
       T1paField& a = ch[static_cast<std::size_t>(i)];
       T1paField& b = ch[static_cast<std::size_t>(smallest)];

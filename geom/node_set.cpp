@@ -12,10 +12,12 @@ namespace tomarigi {
 namespace {
 
 // Coordinates below this in magnitude fall in cells of width 1 / kCellsPerUnit; from it on, the
-// spacing of doubles is the cell width or more.
+// spacing of doubles is at least kReach, and each value is a cell of its own.
 constexpr double kFineLimit = 1048576.0;        // 2^20
-constexpr double kCellsPerUnit = 4294967296.0;  // 2^32
-static_assert(kEps < 1.0 / (2.0 * kCellsPerUnit), "fine cells must hold kEps with room");
+constexpr double kCellsPerUnit = 1073741824.0;  // 2^30
+// Two SamePoint-equal coordinates are less than this apart (exactly, not rounded).
+constexpr double kReach = 1.0 / 4294967296.0;  // 2^-32
+static_assert(kEps < kReach / 2.0, "a fine and a single-value coordinate are never equal");
 
 // SplitMix64's finaliser: cells of neighbouring coordinates spread over the table.
 uint64_t Mix(uint64_t v) {
@@ -27,15 +29,24 @@ uint64_t Mix(uint64_t v) {
   return v;
 }
 
-// floor is exact, and the product is exact: a power of two below overflow.
+// floor is exact, and so is the product: a power of two, far below overflow.
 int64_t FineCell(double v) { return static_cast<int64_t>(std::floor(v * kCellsPerUnit)); }
+
+bool Fine(double v) { return std::fabs(v) < kFineLimit; }
+
+// The cells that may hold a coordinate SamePoint-equal to v (a fine one): an equal coordinate w
+// lies within kReach of v, so fl(v - kReach) <= w <= fl(v + kReach), rounding keeping order.
+void FineRange(double v, int64_t& low, int64_t& high) {
+  low = FineCell(v - kReach);
+  high = FineCell(v + kReach);
+}
 
 }  // namespace
 
 NodeCells::Cell NodeCells::CellOf(double x, double y) {
   Cell cell;
-  cell.exactX = !(std::fabs(x) < kFineLimit);
-  cell.exactY = !(std::fabs(y) < kFineLimit);
+  cell.exactX = !Fine(x);
+  cell.exactY = !Fine(y);
   cell.x = cell.exactX ? std::bit_cast<int64_t>(x) : FineCell(x);
   cell.y = cell.exactY ? std::bit_cast<int64_t>(y) : FineCell(y);
   return cell;
@@ -53,14 +64,12 @@ std::size_t NodeCells::Find(const Cell& cell) const {
 
 bool NodeCells::HoldsSame(double x, double y) const {
   if (!std::isfinite(x) || !std::isfinite(y) || usedSlots_ == 0) return false;
-  const Cell centre = CellOf(x, y);
-  const int lowX = centre.exactX ? 0 : -1, highX = centre.exactX ? 0 : 1;
-  const int lowY = centre.exactY ? 0 : -1, highY = centre.exactY ? 0 : 1;
-  for (int dx = lowX; dx <= highX; ++dx) {
-    for (int dy = lowY; dy <= highY; ++dy) {
-      Cell near = centre;
-      near.x += dx;
-      near.y += dy;
+  Cell near = CellOf(x, y);
+  int64_t lowX = near.x, highX = near.x, lowY = near.y, highY = near.y;
+  if (!near.exactX) FineRange(x, lowX, highX);
+  if (!near.exactY) FineRange(y, lowY, highY);
+  for (near.x = lowX; near.x <= highX; ++near.x) {
+    for (near.y = lowY; near.y <= highY; ++near.y) {
       for (int32_t m = slots_[Find(near)].head; m >= 0;) {
         const Member& member = members_[static_cast<std::size_t>(m)];
         if (SamePoint(member.x, member.y, x, y)) return true;
@@ -107,26 +116,23 @@ bool HoldsSamePlain(const double* xs, const double* ys, std::size_t n, double x,
 
 SelectionScan::SelectionScan(std::vector<double> keys) : keys_(std::move(keys)) {
   while (leaves_ < keys_.size()) leaves_ *= 2;
-  tree_.assign(2 * leaves_, -1);
+  tree_.assign(2 * leaves_, Entry{});
   for (std::size_t p = 0; p < keys_.size(); ++p) {
-    if (!std::isnan(keys_[p])) tree_[leaves_ + p] = static_cast<int32_t>(p);
+    if (!std::isnan(keys_[p])) tree_[leaves_ + p] = Entry{keys_[p], static_cast<int32_t>(p)};
   }
   for (std::size_t v = leaves_ - 1; v >= 1; --v) Join(v);
 }
 
 void SelectionScan::Join(std::size_t v) {
-  const int32_t a = tree_[2 * v], b = tree_[2 * v + 1];
+  const Entry& a = tree_[2 * v];
+  const Entry& b = tree_[2 * v + 1];
   // Ties go to the left: the scan moves only for a key strictly below.
-  if (a < 0 || b < 0) {
-    tree_[v] = a < 0 ? b : a;
-  } else {
-    tree_[v] = keys_[static_cast<std::size_t>(b)] < keys_[static_cast<std::size_t>(a)] ? b : a;
-  }
+  tree_[v] = a.at < 0 || (b.at >= 0 && b.key < a.key) ? b : a;
 }
 
-void SelectionScan::Set(std::size_t position, int32_t leaf) {
+void SelectionScan::Set(std::size_t position, Entry entry) {
   std::size_t v = leaves_ + position;
-  tree_[v] = leaf;
+  tree_[v] = entry;
   for (v /= 2; v >= 1; v /= 2) Join(v);
 }
 
@@ -134,12 +140,12 @@ std::size_t SelectionScan::Step(std::size_t i) {
   // Positions before i are placed and out of the tree. A NaN at i stays; otherwise the scan
   // ends at the first smallest key that is not NaN.
   std::size_t smallest = i;
-  if (!std::isnan(keys_[i])) smallest = static_cast<std::size_t>(tree_[1]);
+  if (!std::isnan(keys_[i])) smallest = static_cast<std::size_t>(tree_[1].at);
   if (smallest != i) {
     keys_[smallest] = keys_[i];  // not NaN
-    Set(smallest, static_cast<int32_t>(smallest));
+    Set(smallest, Entry{keys_[smallest], static_cast<int32_t>(smallest)});
   }
-  Set(i, -1);
+  Set(i, Entry{});
   return smallest;
 }
 

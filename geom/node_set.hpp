@@ -11,13 +11,13 @@ namespace tomarigi {
 
 // Points kept so far, asked whether a point equals one of them by SamePoint.
 //
-// Cells: a coordinate below 2^20 in magnitude falls in cell floor(v * 2^32), cells 2^-32 wide;
-// one at or above 2^20 is a cell of its own. SamePoint-equal coordinates are then in the same or
-// neighbouring cells: below 2^20 their difference is below 2^-32 (the rounded difference is at
-// most kEps < 2^-32 and rounding keeps order), at or above 2^20 doubles are at least 2^-32
-// apart so only equal values are equal, and one on each side is at least 2^-33 > kEps apart.
-// A point with a NaN or infinite coordinate equals nothing: it is never kept here, and is never
-// found. Every candidate of the neighbouring cells is checked by SamePoint itself.
+// Cells: a coordinate below 2^20 in magnitude falls in cell floor(v * 2^30); one at or above
+// 2^20 is a cell of its own. SamePoint-equal coordinates below 2^20 are less than 2^-32 apart
+// (the rounded difference is at most kEps < 2^-32 and rounding keeps order), so a point's
+// partners lie in the cells of v - 2^-32 .. v + 2^-32, both rounded; at or above 2^20 doubles are
+// at least 2^-32 apart, so only equal values are equal; one of each is at least 2^-33 > kEps
+// apart. A point with a NaN or infinite coordinate equals nothing: it is never kept here, and is
+// never found. Every candidate of those cells is checked by SamePoint itself.
 class NodeCells {
  public:
   // Whether some point added since the last Clear equals (x, y) by SamePoint.
@@ -63,14 +63,19 @@ class SelectionScan {
   std::size_t Step(std::size_t i);
 
  private:
-  void Set(std::size_t position, int32_t leaf);
+  // A position still to be placed and its key; at < 0 for none.
+  struct Entry {
+    double key = 0.0;
+    int32_t at = -1;
+  };
+  void Set(std::size_t position, Entry entry);
   void Join(std::size_t v);
 
   std::vector<double> keys_;
   std::size_t leaves_ = 1;
-  // tree_[leaves_ + p] is p while p is still to be placed, else -1; above, the first smallest of
-  // the two below.
-  std::vector<int32_t> tree_;
+  // tree_[leaves_ + p] is p while p is still to be placed and its key is not NaN; above, the
+  // first smallest of the two below.
+  std::vector<Entry> tree_;
 };
 
 // Plain form of SelectionScan::Step: the scan of step i over keys, and the exchange.

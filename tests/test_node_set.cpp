@@ -61,7 +61,7 @@ struct KeptCase {
 };
 
 TEST(NodeCells, KeepsWhatTheScanKeeps) {
-  const double fine = 1.0 / 4294967296.0;  // a cell's width below 2^20
+  const double fine = 1.0 / 1073741824.0;  // a cell's width below 2^20
   const double big = 1048576.0;            // 2^20, where cells become single values
   const std::vector<KeptCase> cases = {
       {"empty", {}, 0},
@@ -120,8 +120,9 @@ class CoordinateSource {
                                     -kMinSub,
                                     kMinNormal,
                                     1e-300,
-                                    3.0 / 4294967296.0,
-                                    -5.0 / 4294967296.0,
+                                    3.0 / 1073741824.0,
+                                    -5.0 / 1073741824.0,
+                                    7.0 / 4294967296.0,
                                     kInf,
                                     -kInf,
                                     kNaN};
@@ -144,6 +145,8 @@ class CoordinateSource {
                                     0.99999e-10,
                                     1.00001e-10,
                                     1.0 / 4294967296.0,
+                                    1.0 / 1073741824.0,
+                                    -1.0 / 1073741824.0,
                                     1.0 / 8589934592.0,
                                     -1.0 / 8589934592.0};
     switch (Pick(4)) {
