@@ -106,7 +106,8 @@ std::vector<double> Places(std::mt19937& random, std::size_t n) {
                        kNudges[random() % (sizeof(kNudges) / sizeof(kNudges[0]))] *
                            (unit(random) < 0.5 ? -1.0 : 1.0));
     } else {
-      places.push_back(std::floor(unit(random) * 4096.0) / 4096.0 + (roll < 0.8 ? 0.0 : unit(random)));
+      places.push_back(std::floor(unit(random) * 4096.0) / 4096.0 +
+                       (roll < 0.8 ? 0.0 : unit(random)));
     }
   }
   return places;
