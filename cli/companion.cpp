@@ -2,6 +2,7 @@
 // for each failure.
 #include "cli/companion.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -39,6 +40,9 @@ struct Options {
   bool json = false;
   std::optional<RenderView> view;
   std::optional<double> gap;
+  std::optional<double> width;
+  bool noCloseUps = false;
+  int32_t point = 0;
 };
 
 // A real of the command line: a finite number, not negative.
@@ -175,6 +179,21 @@ std::optional<std::u16string> ParseOptions(Command command, const std::vector<st
       if (!value(gap)) return Format(lang, Msg::kGapNeedsValue);
       options.gap = NonNegativeNumber(gap);
       if (!options.gap) return Format(lang, Msg::kGapInvalid, {gap});
+    } else if (word == u"--width" && command == Command::kRender) {
+      std::u16string width;
+      if (!value(width)) return Format(lang, Msg::kWidthNeedsValue);
+      options.width = NonNegativeNumber(width);
+      if (!options.width || *options.width < kNarrowestPicture || *options.width > 1e6)
+        return Format(lang, Msg::kWidthInvalid, {width});
+    } else if (word == u"--no-close-ups" && command == Command::kRender && !attached) {
+      options.noCloseUps = true;
+    } else if (word == u"--point" && command == Command::kRender) {
+      std::u16string point;
+      if (!value(point)) return Format(lang, Msg::kPointNeedsValue);
+      const std::optional<double> number = NonNegativeNumber(point);
+      if (!number || *number < 1.0 || *number > 99.0 || *number != std::floor(*number))
+        return Format(lang, Msg::kPointInvalid, {point});
+      options.point = static_cast<int32_t>(*number);
     } else if (word == u"--in-place" && command == Command::kRun && !attached) {
       options.inPlace = true;
     } else if (word == u"--json" && command == Command::kExplain && !attached) {
@@ -293,8 +312,24 @@ int ExplainOrRender(Command command, const Options& options) {
                                 : ExplainTable(session, diagnostics, options.lang),
                    options.out);
   }
-  return Deliver(options.lang, RenderSvg(session, options.view.value_or(RenderView::kBoth)),
-                 options.out);
+  RenderOptions render;
+  render.lang = options.lang;
+  render.view = options.view.value_or(RenderView::kBoth);
+  render.width = options.width.value_or(0.0);
+  render.closeUps = !options.noCloseUps;
+  render.onlyPoint = options.point;
+  render.fileName = input.name.substr(FolderOf(input.name).size());
+  if (options.point > 0) {
+    const auto& points = session.Record().points;
+    if (std::none_of(points.begin(), points.end(),
+                     [&](const TTracePoint& p) { return p.number == options.point; })) {
+      const std::string number = std::to_string(options.point);
+      return FileError(options.lang, Problem{input.name,
+                                             Msg::kNoSuchPoint,
+                                             {{}, std::u16string(number.begin(), number.end())}});
+    }
+  }
+  return Deliver(options.lang, RenderSvg(session, diagnostics, render), options.out);
 }
 
 // The checks that need the whole command line; a message on failure.
@@ -304,6 +339,7 @@ std::optional<std::u16string> CheckOptions(Command command, const Options& optio
   if (options.inPlace && options.out) return Format(lang, Msg::kInPlaceAndOutput);
   if (options.inPlace && *options.in == u"-") return Format(lang, Msg::kInPlaceNeedsFile);
   if (command == Command::kRender) {
+    if (options.noCloseUps && options.point > 0) return Format(lang, Msg::kNoCloseUpsAndPoint);
     if (!options.out) return Format(lang, Msg::kRenderNeedsOutput);
     for (const std::u16string_view other : {u".png", u".jpg", u".jpeg", u".pdf", u".txt"}) {
       if (EndsWithNoCase(*options.out, other))

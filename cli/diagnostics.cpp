@@ -724,25 +724,4 @@ void AppendTableDiagnostics(std::string& out, const PointDiagnostics& point) {
   }
 }
 
-std::string DiagnosticsSummary(const PointDiagnostics& point) {
-  std::string text;
-  auto add = [&text](const std::string& part) {
-    if (!text.empty()) text += "; ";
-    text += part;
-  };
-  if (point.runnerUp && point.runnerUp->nearTie) {
-    add("near tie with " + EntityText(point.runnerUp->entity));
-  }
-  if (!point.nearMisses.empty()) {
-    add(std::to_string(point.nearMisses.size()) + " near miss" +
-        (point.nearMisses.size() > 1 ? "es" : "") + ", smallest gap " +
-        Number(std::min_element(point.nearMisses.begin(), point.nearMisses.end(),
-                                [](const NearMiss& a, const NearMiss& b) { return a.gap < b.gap; })
-                   ->gap));
-  }
-  if (!point.merged.empty()) add(std::to_string(point.merged.size()) + " merged node(s)");
-  if (!point.tiny.empty()) add(std::to_string(point.tiny.size()) + " tiny piece(s)");
-  return text;
-}
-
 }  // namespace tomarigi::cli

@@ -65,7 +65,5 @@ Diagnostics Diagnose(const Session& session, std::optional<double> gap);
 void AppendJsonDiagnostics(std::string& out, const PointDiagnostics& point);
 // The lines a point gains in explain's table.
 void AppendTableDiagnostics(std::string& out, const PointDiagnostics& point);
-// One line for people: the near tie, the near misses, the merged nodes and the tiny pieces.
-std::string DiagnosticsSummary(const PointDiagnostics& point);
 
 }  // namespace tomarigi::cli

@@ -118,28 +118,39 @@ constexpr Entry kEntries[] = {
      u"  -h, --help     この使い方を表示します\n"},
     {Msg::kHelpRender,
      u"Usage: tomarigi-cli render [--mode 1|2|3] IN -o OUT.svg [--before | --after | --both]\n"
+     u"                           [--width PX] [--no-close-ups | --point K] [--gap G]\n"
      u"\n"
      u"Draws the selection of IN as an SVG picture, before and after the run side by side: the\n"
      u"indicated points numbered, the picked entities and their nodes, and the pieces that took\n"
-     u"the new pen. A web browser shows it.\n"
+     u"the new pen, the near misses and the tiny pieces; then a close-up of each point. A web\n"
+     u"browser shows it.\n"
      u"\n"
      u"  --mode 1|2|3   1 colour (the default), 2 line type, 3 both (or /2, /3)\n"
      u"  -o OUT.svg     the picture's file (SVG only); \"-o -\" for standard output\n"
      u"  --before       only the selection as it was\n"
      u"  --after        only the selection after the run\n"
      u"  --both         both, side by side (the default)\n"
+     u"  --width PX     the picture's width in pixels (default 1784 for both, 880 for one)\n"
+     u"  --no-close-ups leave out the close-up of each point\n"
+     u"  --point K      draw only the close-up of point K\n"
+     u"  --gap G        the near-miss gap in drawing units (as explain)\n"
      u"  -h, --help     show this help\n",
      u"使い方: tomarigi-cli render [--mode 1|2|3] 入力 -o 出力.svg [--before | --after | --both]\n"
+     u"                           [--width PX] [--no-close-ups | --point K] [--gap G]\n"
      u"\n"
      u"入力の選択図形を、実行前と実行後を並べて SVG の図に描きます。指示点には番号を付け、\n"
-     u"選ばれた図形とその交点、新しい線色・線種になった図形を示します。図はブラウザで\n"
-     u"開けます。\n"
+     u"選ばれた図形とその交点、新しい線色・線種になった図形、届かない交差とごく短い図形を\n"
+     u"示し、続けて指示点ごとの拡大図を描きます。図はブラウザで開けます。\n"
      u"\n"
      u"  --mode 1|2|3   1 線色（既定）、2 線種、3 両方（/2、/3 とも書けます）\n"
      u"  -o 出力.svg    図のファイル（SVG だけ）。-o - なら標準出力に書きます\n"
      u"  --before       実行前だけ\n"
      u"  --after        実行後だけ\n"
      u"  --both         両方を並べて（既定）\n"
+     u"  --width PX     図の幅（ピクセル。既定は両方なら 1784、片方なら 880）\n"
+     u"  --no-close-ups 指示点ごとの拡大図を描きません\n"
+     u"  --point K      指示点 K の拡大図だけを描きます\n"
+     u"  --gap G        届かない交差とみなすすき間（図面の単位。explain と同じ）\n"
      u"  -h, --help     この使い方を表示します\n"},
     {Msg::kPressEnter,
      u"tomarigi-cli is used from a command prompt. Press Enter to close this window.",
@@ -274,6 +285,51 @@ constexpr Entry kEntries[] = {
      u"実行後: 区間が今の線種に変わります"},
     {Msg::kTitleAfterBoth, u"After: the stretch takes the current colour and line type",
      u"実行後: 区間が今の線色と線種に変わります"},
+
+    {Msg::kWidthNeedsValue, u"--width needs a number of pixels",
+     u"--width のあとに幅をピクセル数で書いてください"},
+    {Msg::kWidthInvalid, u"--width must be a number of pixels from 240 to 1000000, not {1}",
+     u"--width は 240 から 1000000 までのピクセル数です。{1} は使えません"},
+    {Msg::kPointNeedsValue, u"--point needs a point number",
+     u"--point のあとに指示点の番号を書いてください"},
+    {Msg::kPointInvalid, u"--point must be a point number from 1 to 99, not {1}",
+     u"--point は 1 から 99 までの指示点の番号です。{1} は使えません"},
+    {Msg::kNoCloseUpsAndPoint, u"--no-close-ups and --point exclude each other",
+     u"--no-close-ups と --point は一緒に使えません"},
+    {Msg::kNoSuchPoint, u"has no indicated point {1} that the run reached",
+     u"実行が扱った指示点 {1} がありません"},
+    {Msg::kPicPoint, u"Point {1} {2}", u"指示点 {1} {2}"},
+    {Msg::kPicNothingPicked, u"nothing picked (no line, circle or arc qualifies)",
+     u"何も選ばれません（対象になる線・円・円弧がありません）"},
+    {Msg::kPicPicked, u"{1} {2}, stretch {3} of {4}", u"{1}（{2}）、区間 {3}/{4}"},
+    {Msg::kPicOnLine, u"on line {1}", u"{1} 行目"},
+    {Msg::kPicAPiece, u"a piece", u"分割された図形"},
+    {Msg::kPicNodes, u"nodes: {1}", u"交点 {1} 個"},
+    {Msg::kPicMode, u"{1} · mode {2}: the stretch takes the current {3}",
+     u"{1} · モード {2}: 区間が今の{3}に変わります"},
+    {Msg::kPicBeforeShort, u"Before", u"実行前"},
+    {Msg::kPicAfterShort, u"After", u"実行後"},
+    {Msg::kPicLegendPoint, u"indicated point", u"指示点"},
+    {Msg::kPicLegendNode, u"node", u"交点"},
+    {Msg::kPicLegendPicked, u"picked entity", u"選ばれた図形"},
+    {Msg::kPicLegendNewPen, u"stretch in the new pen", u"新しい線色・線種の区間"},
+    {Msg::kPicLegendNearMiss, u"near miss (gap)", u"届かない交差（すき間）"},
+    {Msg::kPicLegendTiny, u"tiny piece", u"ごく短い図形"},
+    {Msg::kPicNearMiss, u"near miss: {1} {2}, gap {3} at {4}",
+     u"届かない交差: {1}（{2}）、すき間 {3}、位置 {4}"},
+    {Msg::kPicGap, u"gap {1}", u"すき間 {1}"},
+    {Msg::kPicTinyPiece, u"tiny piece {1}", u"ごく短い図形 {1}"},
+    {Msg::kPicNearTie, u"near tie with {1} {2}", u"{1}（{2}）とほぼ同じ距離"},
+    {Msg::kPicNearMisses, u"near misses: {1}, smallest gap {2}",
+     u"届かない交差 {1} 個、最小のすき間 {2}"},
+    {Msg::kPicMerged, u"nodes where several meet: {1}", u"複数が交わる交点 {1} 個"},
+    {Msg::kPicTiny, u"tiny pieces: {1}", u"ごく短い図形 {1} 個"},
+    {Msg::kPicEntity, u"{1}: {2}, colour {3}, line type {4}, layer {5}",
+     u"{1}: {2}、線色 {3}、線種 {4}、レイヤ {5}"},
+    {Msg::kPicLineOfFile, u"line {1}", u"{1} 行目"},
+    {Msg::kPicPieceOf, u"piece of point {1}", u"指示点 {1} で分割された図形"},
+    {Msg::kPicReplaced, u"replaced by the run", u"実行で置き換え"},
+    {Msg::kPicNewPen, u"new pen", u"新しい線色・線種"},
 };
 // clang-format on
 

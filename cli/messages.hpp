@@ -115,6 +115,42 @@ enum class Msg : std::uint16_t {
   kTitleAfterLineType,
   kTitleAfterBoth,
 
+  // The picture's options (usage errors, and a point the run did not reach).
+  kWidthNeedsValue,
+  kWidthInvalid,  // {1} the value
+  kPointNeedsValue,
+  kPointInvalid,  // {1} the value
+  kNoCloseUpsAndPoint,
+  kNoSuchPoint,  // {1} the number
+  // The picture's and the view's words.
+  kPicPoint,  // {1} number, {2} (x, y)
+  kPicNothingPicked,
+  kPicPicked,  // {1} kind, {2} where it came from, {3} stretch, {4} of how many
+  kPicOnLine,  // {1} line
+  kPicAPiece,
+  kPicNodes,  // {1} count
+  kPicMode,   // {1} the file, {2} the mode, {3} what the stretch takes
+  kPicBeforeShort,
+  kPicAfterShort,
+  kPicLegendPoint,
+  kPicLegendNode,
+  kPicLegendPicked,
+  kPicLegendNewPen,
+  kPicLegendNearMiss,
+  kPicLegendTiny,
+  kPicNearMiss,    // {1} kind, {2} where it came from, {3} gap, {4} (x, y)
+  kPicGap,         // {1} gap
+  kPicTinyPiece,   // {1} piece number
+  kPicNearTie,     // {1} kind, {2} where it came from
+  kPicNearMisses,  // {1} count, {2} the smallest gap
+  kPicMerged,      // {1} count
+  kPicTiny,        // {1} count
+  kPicEntity,      // {1} where it came from, {2} kind, {3} colour, {4} line type, {5} layer
+  kPicLineOfFile,  // {1} line
+  kPicPieceOf,     // {1} point
+  kPicReplaced,
+  kPicNewPen,
+
   kCount
 };
 

@@ -172,7 +172,8 @@ TEST(CliRender, EveryViewIsWellFormedXmlWithTheTextEscaped) {
   for (const char* view : {"--both", "--before", "--after"}) {
     ScratchDir dir;
     const fs::path svg = dir.Path() / "picture.svg";
-    const CommandResult result = Cli({"render", input.string(), "-o", svg.string(), view});
+    const CommandResult result =
+        Cli({"render", input.string(), "-o", svg.string(), view, "--no-close-ups"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const CommandResult lint = RunCommand(kXmlLint, {"--noout", svg.string()});
     EXPECT_EQ(lint.exitCode, 0) << view << ": " << lint.output;
