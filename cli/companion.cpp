@@ -15,6 +15,7 @@
 #include "cli/explain.hpp"
 #include "cli/input.hpp"
 #include "cli/messages.hpp"
+#include "cli/output.hpp"
 #include "cli/render.hpp"
 #include "cli/session.hpp"
 #include "platform/platform.hpp"
@@ -29,6 +30,14 @@ namespace {
 constexpr std::u16string_view kName = u"tomarigi-cli";
 
 enum class Command { kRun, kExplain, kRender };
+
+std::u16string_view CommandWord(Command command) {
+  switch (command) {
+    case Command::kExplain: return u"explain";
+    case Command::kRender: return u"render";
+    default: return u"run";
+  }
+}
 
 struct Options {
   Lang lang = Lang::kEnglish;
@@ -224,30 +233,13 @@ bool EndsWithNoCase(std::u16string_view name, std::u16string_view suffix) {
   return true;
 }
 
-// What went wrong with the output file out, just after it went wrong.
-Problem OutputProblem(const std::u16string& out) {
-  const platform::SystemError error = platform::LastSystemError();
-  const std::u16string folder = FolderOf(out);
-  if (!folder.empty() && !platform::IsExistingFolder(folder)) {
-    return Problem{out, Msg::kNoSuchFolder, error};
-  }
-  return Problem{out, Msg::kCannotWrite, error};
-}
-
-// The output named by -o: a file, or standard output for "-".
-int Deliver(Lang lang, const std::string& bytes, const std::optional<std::u16string>& out) {
-  if (!out || *out == u"-") {
-    if (!platform::WriteStandardOutput(bytes)) {
-      return FileError(lang, Problem{std::u16string(Text(lang, Msg::kStandardOutput)),
-                                     Msg::kCannotWrite, platform::LastSystemError()});
-    }
-    return kExitSuccess;
-  }
-  if (platform::IsExistingFolder(*out)) return FileError(lang, Problem{*out, Msg::kIsFolder, {}});
-  platform::FileReplacer file(*out);
-  if (!file.IsOpen()) return FileError(lang, OutputProblem(*out));
-  if (!file.Write(bytes) || !file.Commit()) return FileError(lang, OutputProblem(*out));
-  return kExitSuccess;
+// Writes bytes to out ("-" or none: standard output) under the output rules.
+int Deliver(Lang lang, std::string_view bytes, const std::optional<std::u16string>& out) {
+  Output output;
+  Problem problem;
+  if (!output.Open(out.value_or(u"-"), lang, problem)) return FileError(lang, problem);
+  output.Write(bytes);
+  return output.Finish(problem) ? kExitSuccess : FileError(lang, problem);
 }
 
 // Whether the store read holds what an exchange file for the command holds: an indicated point,
@@ -271,37 +263,49 @@ bool HoldsExchangeRecords(const TJGdata& store) {
   return false;
 }
 
-// Reads IN whole and loads it as the host-facing command reads its exchange file.
-bool Load(const Options& options, Session& session, Input& input, Problem& problem) {
-  if (!ReadInput(*options.in, options.lang, input, problem)) return false;
-  for (const Msg warning : TextWarnings(input.read.bytes)) Warn(options.lang, input, warning);
+// Reads IN whole and loads it as the host-facing command reads its exchange file; the exit
+// status when it cannot go on. An output that is IN itself is refused before anything is run.
+std::optional<int> Load(Command command, const Options& options, Session& session, Input& input) {
+  const Lang lang = options.lang;
+  Problem problem;
+  if (!ReadInput(*options.in, lang, input, problem)) return FileError(lang, problem);
+  if (options.out && IsTheInput(*options.out, input.read)) {
+    return UsageError(lang, CommandWord(command),
+                      Format(lang, Msg::kOutputIsInput, {*options.out, input.name}));
+  }
+  for (const Msg warning : TextWarnings(input.read.bytes)) Warn(lang, input, warning);
   session.LoadBytes(input.read.bytes, options.mode);
-  if (!HoldsExchangeRecords(session.Store())) Warn(options.lang, input, Msg::kWarnNoRecord);
-  return true;
+  if (!HoldsExchangeRecords(session.Store())) Warn(lang, input, Msg::kWarnNoRecord);
+  return std::nullopt;
 }
 
 int Run(const Options& options) {
   Session session;
   Input input;
+  if (const std::optional<int> stop = Load(Command::kRun, options, session, input)) return *stop;
+  Output output;
   Problem problem;
-  if (!Load(options, session, input, problem)) return FileError(options.lang, problem);
+  const std::u16string target = options.inPlace ? *options.in : options.out.value_or(u"-");
+  if (!output.Open(target, options.lang, problem)) return FileError(options.lang, problem);
   Failure failure;
-  bool done = false;
-  if (options.inPlace) {
-    done = session.RunInto(*options.in, failure);
-  } else if (!options.out || *options.out == u"-") {
-    done = session.RunToStandardOutput(failure);
-  } else {
-    done = session.RunInto(*options.out, failure);
+  const bool ran = session.RunToWriter(
+      [&output](std::string_view bytes) { return output.Write(bytes); }, failure);
+  // A write that failed is told by the output, with the system's reason; the run's own failure
+  // (its working file) is told as the output's, which is what the user named.
+  if (!output.Finish(problem)) return FileError(options.lang, problem);
+  if (!ran) {
+    return FileError(
+        options.lang,
+        Problem{target == u"-" ? std::u16string(Text(options.lang, Msg::kStandardOutput)) : target,
+                Msg::kCannotWrite, platform::LastSystemError()});
   }
-  return done ? kExitSuccess : FileError(options.lang, failure);
+  return kExitSuccess;
 }
 
 int ExplainOrRender(Command command, const Options& options) {
   Session session;
   Input input;
-  Problem problem;
-  if (!Load(options, session, input, problem)) return FileError(options.lang, problem);
+  if (const std::optional<int> stop = Load(command, options, session, input)) return *stop;
   session.NoteRecordLinesOf(input.read.bytes);
   Failure failure;
   if (!session.RunForRecord(failure)) return FileError(options.lang, failure);

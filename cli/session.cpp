@@ -2,6 +2,7 @@
 // the user names.
 #include "cli/session.hpp"
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -17,8 +18,9 @@ constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
 
 bool IsSeparator(char16_t c) { return c == u'/' || c == platform::PathSeparator(); }
 
-// Copies the file at path to standard output as it stands.
-bool CopyToStandardOutput(const std::u16string& path, Failure& failure) {
+// Copies the file at path to write as it stands.
+bool CopyTo(const std::u16string& path, const std::function<bool(std::string_view)>& write,
+            Failure& failure) {
   platform::InputFile file(path);
   if (!file.IsOpen()) {
     failure = {path, u"cannot be read back"};
@@ -32,8 +34,7 @@ bool CopyToStandardOutput(const std::u16string& path, Failure& failure) {
       return false;
     }
     if (got == 0) return true;
-    if (!platform::WriteStandardOutput(
-            std::string_view(piece.data(), static_cast<std::size_t>(got)))) {
+    if (!write(std::string_view(piece.data(), static_cast<std::size_t>(got)))) {
       failure = {u"standard output", u"cannot be written"};
       return false;
     }
@@ -170,8 +171,13 @@ bool Session::RunInto(const std::u16string& target, Failure& failure) {
 }
 
 bool Session::RunToStandardOutput(Failure& failure) {
+  return RunToWriter([](std::string_view bytes) { return platform::WriteStandardOutput(bytes); },
+                     failure);
+}
+
+bool Session::RunToWriter(const std::function<bool(std::string_view)>& write, Failure& failure) {
   bool done = RunInFreshFolder(platform::TemporaryFolder(), failure);
-  if (done) done = CopyToStandardOutput(answer_, failure);
+  if (done) done = CopyTo(answer_, write, failure);
   DropFreshFolder();
   return done;
 }

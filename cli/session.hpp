@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/unit1.hpp"
@@ -39,6 +41,8 @@ class Session {
   bool RunInto(const std::u16string& target, Failure& failure);
   // The same run with the answer written to standard output.
   bool RunToStandardOutput(Failure& failure);
+  // The same run with the answer handed to write piece by piece; false from write stops it.
+  bool RunToWriter(const std::function<bool(std::string_view)>& write, Failure& failure);
   // The run for its record only (and the kinds before it); the answer goes nowhere.
   bool RunForRecord(Failure& failure);
 

@@ -91,6 +91,36 @@ struct WholeInput {
 bool ReadEverything(const std::u16string& path, WholeInput& into, SystemError& error);
 bool ReadEverythingFromStandardInput(WholeInput& into, SystemError& error);
 
+// What an output name stands for, links followed to their end: a regular file or nothing yet
+// (to be replaced through a temporary file, as FileReplacer does), something that is written as
+// it stands (a device, a FIFO, a terminal, standard output by a name of its own), or a folder.
+struct OutputPlace {
+  enum class Kind { kFile, kStream, kFolder };
+  Kind kind = Kind::kFile;
+  std::u16string path;  // the file to replace, or the name to open
+};
+OutputPlace PlaceOfOutput(const std::u16string& name);
+
+// A device, FIFO or terminal opened for writing as it stands (a FIFO waits for its reader).
+class OutputStream {
+ public:
+  explicit OutputStream(const std::u16string& path);
+  ~OutputStream();
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  bool IsOpen() const { return handle_ != kNoHandle; }
+  bool Write(std::string_view bytes);
+  bool Close();
+  // Why the last of these failed.
+  const SystemError& Error() const { return error_; }
+
+ private:
+  static constexpr std::intptr_t kNoHandle = -1;
+  std::intptr_t handle_ = kNoHandle;  // a file descriptor or a HANDLE
+  SystemError error_;
+};
+
 // A regular file read from its start, piece by piece. It is opened without waiting: a
 // directory, a pipe or a device does not open, and neither makes the command block.
 class InputFile {

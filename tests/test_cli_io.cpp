@@ -2,9 +2,12 @@
 // host's own arguments, and its language.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -226,6 +229,192 @@ TEST(CliUsage, RefusesWhatItCannotDoBeforeReading) {
     EXPECT_FALSE(fs::exists(c.args.back())) << c.args.back();
   }
 }
+
+namespace outputs {
+
+enum class Target {
+  kRegular,
+  kMissing,
+  kLink,
+  kLinkToLink,
+  kFifo,
+  kDevice,
+  kInputAgain,
+  kInputLink
+};
+
+struct OutputCase {
+  const char* name;
+  Target target;
+  int exitCode;
+};
+
+const OutputCase kOutputCases[] = {
+    {"RegularFile", Target::kRegular, 0},
+    {"MissingFile", Target::kMissing, 0},
+    {"Link", Target::kLink, 0},
+    {"LinkToLink", Target::kLinkToLink, 0},
+    {"Fifo", Target::kFifo, 0},
+    {"CharacterDevice", Target::kDevice, 0},
+    {"InputBySecondPath", Target::kInputAgain, 2},
+    {"InputThroughLink", Target::kInputLink, 2},
+};
+
+fs::file_type TypeOf(const fs::path& path) { return fs::symlink_status(path).type(); }
+
+class CliOutputTargets : public testing::TestWithParam<OutputCase> {};
+
+// What each kind of -o target is afterwards, and what reached it; IN never changes.
+TEST_P(CliOutputTargets, WrittenAsItStandsOrReplacedWholeAndNeverTheInput) {
+  const OutputCase& c = GetParam();
+  ScratchDir dir;
+  const fs::path in = dir.Path() / "in.txt";
+  fs::copy_file(kWorked, in);
+  const std::string inBytes = ReadBytes(in);
+  const std::string answer = RunCli({"run", kWorked.string()}).out;
+  ASSERT_FALSE(answer.empty());
+  const fs::path target = dir.Path() / "target.txt";
+  const fs::path file = dir.Path() / "file.txt";  // what a link leads to
+  std::string old = "what was there\n";
+  switch (c.target) {
+    case Target::kRegular:
+      WriteBytes(target, old);
+      fs::permissions(target,
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+      break;
+    case Target::kMissing: break;
+    case Target::kLink:
+      WriteBytes(file, old);
+      fs::create_symlink("file.txt", target);
+      break;
+    case Target::kLinkToLink:
+      WriteBytes(file, old);
+      fs::create_symlink("file.txt", dir.Path() / "middle");
+      fs::create_symlink(dir.Path() / "middle", target);
+      break;
+    case Target::kFifo: ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0); break;
+    case Target::kDevice:
+      // The null device's numbers, made in the scratch folder.
+      if (::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "mknod refused: " << std::strerror(errno);
+      }
+      break;
+    case Target::kInputAgain: break;
+    case Target::kInputLink: fs::create_symlink("in.txt", target); break;
+  }
+  const fs::path out = c.target == Target::kInputAgain ? dir.Path() / "." / "in.txt" : target;
+
+  std::string reached;
+  std::thread reader;
+  if (c.target == Target::kFifo) reader = std::thread([&] { reached = ReadBytes(target); });
+  const CliResult result = RunCli({"run", in.string(), "-o", out.string()});
+  if (reader.joinable()) reader.join();
+
+  EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(ReadBytes(in), inBytes);
+  EXPECT_EQ(TypeOf(in), fs::file_type::regular);
+  switch (c.target) {
+    case Target::kRegular:
+      EXPECT_EQ(TypeOf(target), fs::file_type::regular);
+      EXPECT_EQ(ReadBytes(target), answer);
+      EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask,
+                fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+      break;
+    case Target::kMissing:
+      EXPECT_EQ(TypeOf(target), fs::file_type::regular);
+      EXPECT_EQ(ReadBytes(target), answer);
+      break;
+    case Target::kLink:
+    case Target::kLinkToLink:
+      EXPECT_EQ(TypeOf(target), fs::file_type::symlink);
+      EXPECT_EQ(TypeOf(file), fs::file_type::regular);
+      EXPECT_EQ(ReadBytes(file), answer);
+      break;
+    case Target::kFifo:
+      EXPECT_EQ(TypeOf(target), fs::file_type::fifo);
+      EXPECT_EQ(reached, answer);
+      break;
+    case Target::kDevice: {
+      EXPECT_EQ(TypeOf(target), fs::file_type::character);
+      struct stat info {};
+      ASSERT_EQ(::stat(target.c_str(), &info), 0);
+      EXPECT_EQ(info.st_rdev, makedev(1, 3));
+      break;
+    }
+    case Target::kInputAgain:
+    case Target::kInputLink:
+      EXPECT_EQ(LineCount(result.err), 1u) << result.err;
+      EXPECT_NE(result.err.find("--in-place"), std::string::npos) << result.err;
+      break;
+  }
+  // No temporary file is left beside the target.
+  for (const auto& entry : fs::directory_iterator(dir.Path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".tomarigi-")) << entry.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliOutputTargets, testing::ValuesIn(kOutputCases), CaseName());
+
+TEST(CliOutput, EveryCommandRefusesToWriteOverItsInput) {
+  ScratchDir dir;
+  const fs::path in = dir.Path() / "in.txt";
+  fs::copy_file(kWorked, in);
+  fs::create_symlink("in.txt", dir.Path() / "in.svg");
+  const std::string before = ReadBytes(in);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"run", in.string(), "-o", (dir.Path() / "in.svg").string()},
+           {"explain", in.string(), "-o", in.string()},
+           {"explain", "--json", in.string(), "-o", (dir.Path() / "in.svg").string()},
+           {"render", in.string(), "-o", (dir.Path() / "in.svg").string()}}) {
+    const CliResult result = RunCli(args);
+    EXPECT_EQ(result.exitCode, 2) << args[0];
+    EXPECT_NE(result.err.find("use 'run --in-place'"), std::string::npos) << result.err;
+    EXPECT_EQ(ReadBytes(in), before) << args[0];
+  }
+  // Standard input sent from the file is the same file.
+  CliStart start;
+  start.inputFile = in;
+  EXPECT_EQ(RunCli({"run", "-", "-o", in.string()}, start).exitCode, 2);
+  EXPECT_EQ(ReadBytes(in), before);
+}
+
+TEST(CliOutput, InPlaceKeepsThePermissionBitsAndFollowsALink) {
+  ScratchDir dir;
+  const fs::path in = dir.Path() / "drawing.txt";
+  fs::copy_file(kWorked, in);
+  fs::permissions(in, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("drawing.txt", dir.Path() / "link.txt");
+  const std::string expected = RunCli({"run", kWorked.string()}).out;
+  const CliResult result = RunCli({"run", "--in-place", (dir.Path() / "link.txt").string()});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(ReadBytes(in), expected);
+  EXPECT_EQ(TypeOf(dir.Path() / "link.txt"), fs::file_type::symlink);
+  EXPECT_EQ(fs::status(in).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(CliOutput, ExplainAndRenderWriteWhereTheyAreTold) {
+  ScratchDir dir;
+  const fs::path table = dir.Path() / "table.txt";
+  const CliResult explain = RunCli({"explain", kWorked.string(), "-o", table.string()});
+  EXPECT_EQ(explain.exitCode, 0) << explain.err;
+  EXPECT_EQ(explain.out, "");
+  EXPECT_EQ(ReadBytes(table), RunCli({"explain", kWorked.string()}).out);
+  // Standard output by its name is written, not replaced.
+  const CliResult named = RunCli({"run", kWorked.string(), "-o", "/dev/stdout"});
+  EXPECT_EQ(named.exitCode, 0) << named.err;
+  EXPECT_EQ(named.out, RunCli({"run", kWorked.string()}).out);
+  EXPECT_EQ(TypeOf("/dev/stdout"), fs::file_type::symlink);
+  const CliResult full = RunCli({"render", kWorked.string(), "-o", "/dev/full"});
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_EQ(full.err,
+            "tomarigi-cli: /dev/full: cannot be written: No space left on device (make room on "
+            "the disk, or write to another disk)\n");
+  EXPECT_EQ(TypeOf("/dev/full"), fs::file_type::character);
+}
+
+}  // namespace outputs
 
 }  // namespace
 }  // namespace tomarigi::test

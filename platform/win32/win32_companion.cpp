@@ -171,4 +171,82 @@ bool ReadEverythingFromStandardInput(WholeInput& into, SystemError& error) {
   return ReadToEnd(input, into, error);
 }
 
+// A link is followed by opening what it names and asking for that file's own path; a device or a
+// pipe answers to GetFileType.
+OutputPlace PlaceOfOutput(const std::u16string& name) {
+  const wchar_t* wide = reinterpret_cast<const wchar_t*>(name.c_str());
+  const HANDLE file = CreateFileW(wide, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {OutputPlace::Kind::kFile, name};
+  OutputPlace place{OutputPlace::Kind::kFile, name};
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    place.kind = OutputPlace::Kind::kStream;
+  } else if (GetFileInformationByHandle(file, &info) &&
+             (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    place.kind = OutputPlace::Kind::kFolder;
+  } else {
+    const DWORD attributes = GetFileAttributesW(wide);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      std::u16string final(MAX_PATH, u'\0');
+      for (;;) {
+        const DWORD n = GetFinalPathNameByHandleW(file, reinterpret_cast<wchar_t*>(final.data()),
+                                                  static_cast<DWORD>(final.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) break;
+        if (n < final.size()) {
+          final.resize(n);
+          place.path = final;
+          break;
+        }
+        final.resize(n + 1);
+      }
+    }
+  }
+  CloseHandle(file);
+  return place;
+}
+
+OutputStream::OutputStream(const std::u16string& path) {
+  const HANDLE file =
+      CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error_ = ErrorOf(GetLastError());
+    return;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+}
+
+OutputStream::~OutputStream() {
+  if (handle_ != kNoHandle) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+bool OutputStream::Write(std::string_view bytes) {
+  if (handle_ == kNoHandle) return false;
+  while (!bytes.empty()) {
+    const DWORD piece = bytes.size() < kReadPiece ? static_cast<DWORD>(bytes.size()) : kReadPiece;
+    DWORD written = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(handle_), bytes.data(), piece, &written, nullptr) ||
+        written == 0) {
+      error_ = ErrorOf(GetLastError());
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+bool OutputStream::Close() {
+  if (handle_ == kNoHandle) return false;
+  const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  handle_ = kNoHandle;
+  if (!CloseHandle(file)) {
+    error_ = ErrorOf(GetLastError());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace tomarigi::platform

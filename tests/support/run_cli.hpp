@@ -2,6 +2,10 @@
 // environment, with standard input from a file or a pipe, and its two output streams apart.
 #pragma once
 
+#ifdef _WIN32
+#error "a test that starts the command as a POSIX process goes in TOMARIGI_COMMAND_TESTS"
+#endif
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
