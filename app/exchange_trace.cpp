@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/text_codec.hpp"
 
 namespace tomarigi {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 constexpr std::u16string_view kFolderName = u"tomarigi-trace";
 constexpr std::u16string_view kInSuffix = u"-in.txt";
 constexpr std::u16string_view kOutSuffix = u"-out.txt";
+constexpr std::u16string_view kArgsSuffix = u"-args.txt";
 constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
 constexpr std::size_t kMinDigits = 4;
 
@@ -25,6 +27,8 @@ int64_t RunNumber(std::u16string_view name) {
     digits = name.substr(0, name.size() - kInSuffix.size());
   } else if (name.ends_with(kOutSuffix)) {
     digits = name.substr(0, name.size() - kOutSuffix.size());
+  } else if (name.ends_with(kArgsSuffix)) {
+    digits = name.substr(0, name.size() - kArgsSuffix.size());
   } else {
     return -1;
   }
@@ -43,6 +47,12 @@ std::u16string Stem(int64_t number) {
     digits.insert(digits.begin(), static_cast<char16_t>(u'0' + number % 10));
   while (digits.size() < kMinDigits) digits.insert(digits.begin(), u'0');
   return digits;
+}
+
+// Writes bytes as the file to, replaced only when they are all written.
+void WriteFile(const std::u16string& to, std::string_view bytes) {
+  platform::FileReplacer out(to);
+  if (out.IsOpen() && out.Write(bytes)) out.Commit();
 }
 
 // Copies from to to through a temporary file; to is replaced only by a complete copy.
@@ -64,7 +74,8 @@ void CopyFile(const std::u16string& from, const std::u16string& to) {
 
 }  // namespace
 
-void ExchangeTrace::KeepInput(const std::u16string& exeFolder, const std::u16string& exchangeFile) {
+void ExchangeTrace::KeepInput(const std::u16string& exeFolder, const std::u16string& exchangeFile,
+                              const std::optional<std::u16string>& argument) {
   folder_.clear();
   stem_.clear();
   const std::u16string folder = exeFolder + std::u16string(kFolderName);
@@ -82,6 +93,10 @@ void ExchangeTrace::KeepInput(const std::u16string& exeFolder, const std::u16str
     if (n >= 0 && n <= number - kRunsKept) platform::DeleteFileAt(folder_ + name);
   }
   CopyFile(exchangeFile, folder_ + stem_ + std::u16string(kInSuffix));
+  // The argument decides the mode: the run can be replayed in it (tomarigi-cli run --mode).
+  std::string line;
+  if (argument) platform::Utf16ToUtf8(*argument, line);
+  WriteFile(folder_ + stem_ + std::u16string(kArgsSuffix), line + "\r\n");
 }
 
 void ExchangeTrace::KeepAnswer(const std::u16string& exchangeFile) {

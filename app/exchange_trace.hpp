@@ -1,10 +1,12 @@
 // The opt-in record of the host's exchanges, for reproducing a user's case: when a folder
 // named "tomarigi-trace" stands beside the executable, each run keeps the exchange file as the
-// host wrote it (NNNN-in.txt) and the answer (NNNN-out.txt), and only the last runs are kept.
+// host wrote it (NNNN-in.txt), the answer (NNNN-out.txt) and the first argument the host passed
+// (NNNN-args.txt: one line, empty for none), and only the last runs are kept.
 // Nothing here changes a run: every failure is ignored.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tomarigi {
@@ -13,8 +15,10 @@ class ExchangeTrace {
  public:
   static constexpr int32_t kRunsKept = 20;
 
-  // Before the run: numbers the run and copies the exchange file, when the folder exists.
-  void KeepInput(const std::u16string& exeFolder, const std::u16string& exchangeFile);
+  // Before the run: numbers the run and copies the exchange file and the argument, when the
+  // folder exists.
+  void KeepInput(const std::u16string& exeFolder, const std::u16string& exchangeFile,
+                 const std::optional<std::u16string>& argument);
   // After the save: copies the answer under the run's number.
   void KeepAnswer(const std::u16string& exchangeFile);
 

@@ -54,7 +54,7 @@ void TForm1::FormShowAt(const std::u16string& exePath) {
   window_.SetLabelText(u"");
   OKflag = true;
   JG = std::make_unique<TJGdata>();
-  exchangeTrace_.KeepInput(ExeFolder, ExeFolder + u"JWC_TEMP.TXT");
+  exchangeTrace_.KeepInput(ExeFolder, ExeFolder + u"JWC_TEMP.TXT", platform::FirstArgument());
   // A missing exchange file leaves an empty store and the run goes on; one that cannot be
   // read is looked at again when the form closes.
   JG->OpenTempFile(ExeFolder + u"JWC_TEMP.TXT");

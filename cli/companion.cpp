@@ -234,10 +234,11 @@ bool EndsWithNoCase(std::u16string_view name, std::u16string_view suffix) {
 }
 
 // Writes bytes to out ("-" or none: standard output) under the output rules.
-int Deliver(Lang lang, std::string_view bytes, const std::optional<std::u16string>& out) {
+int Deliver(Lang lang, std::string_view bytes, const std::optional<std::u16string>& out,
+            bool forPeople = false) {
   Output output;
   Problem problem;
-  if (!output.Open(out.value_or(u"-"), lang, problem)) return FileError(lang, problem);
+  if (!output.Open(out.value_or(u"-"), lang, problem, forPeople)) return FileError(lang, problem);
   output.Write(bytes);
   return output.Finish(problem) ? kExitSuccess : FileError(lang, problem);
 }
@@ -311,10 +312,9 @@ int ExplainOrRender(Command command, const Options& options) {
   if (!session.RunForRecord(failure)) return FileError(options.lang, failure);
   const Diagnostics diagnostics = Diagnose(session, options.gap);
   if (command == Command::kExplain) {
-    return Deliver(options.lang,
-                   options.json ? ExplainJson(session, diagnostics)
-                                : ExplainTable(session, diagnostics, options.lang),
-                   options.out);
+    if (options.json) return Deliver(options.lang, ExplainJson(session, diagnostics), options.out);
+    return Deliver(options.lang, ExplainTable(session, diagnostics, options.lang), options.out,
+                   /*forPeople=*/true);
   }
   RenderOptions render;
   render.lang = options.lang;

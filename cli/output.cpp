@@ -10,7 +10,8 @@ Output::~Output() = default;
 
 Problem Output::Failed(Msg what) const { return Problem{name_, what, error_}; }
 
-bool Output::Open(const std::u16string& name, Lang lang, Problem& problem) {
+bool Output::Open(const std::u16string& name, Lang lang, Problem& problem, bool forPeople) {
+  forPeople_ = forPeople;
   if (name == u"-") {
     standard_ = true;
     name_ = Text(lang, Msg::kStandardOutput);
@@ -46,7 +47,8 @@ bool Output::Write(std::string_view bytes) {
   if (failed_) return false;
   bool done = false;
   if (standard_) {
-    done = platform::WriteStandardOutput(bytes);
+    done = forPeople_ ? platform::WriteStandardOutputText(bytes)
+                      : platform::WriteStandardOutput(bytes);
   } else if (stream_) {
     done = stream_->Write(bytes);
   } else if (file_) {

@@ -19,8 +19,9 @@ class Output {
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
-  // False with the problem, named as the user named the output.
-  bool Open(const std::u16string& name, Lang lang, Problem& problem);
+  // False with the problem, named as the user named the output. Text for people (UTF-8) goes
+  // to a console as text, so that Japanese shows on Windows; anything else goes as its bytes.
+  bool Open(const std::u16string& name, Lang lang, Problem& problem, bool forPeople = false);
   // Nothing reaches a replaced file before Finish; a stream takes the bytes at once.
   bool Write(std::string_view bytes);
   bool Finish(Problem& problem);
@@ -32,6 +33,7 @@ class Output {
   std::unique_ptr<platform::FileReplacer> file_;
   std::unique_ptr<platform::OutputStream> stream_;
   bool standard_ = false;
+  bool forPeople_ = false;
   bool failed_ = false;
   platform::SystemError error_;
 };

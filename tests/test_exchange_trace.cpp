@@ -48,7 +48,9 @@ TEST(ExchangeTrace, KeepsTheExchangeAndTheAnswerOfTheLastTwentyRuns) {
   const fs::path trace = dir.Path() / "tomarigi-trace";
   fs::create_directory(trace);
   EXPECT_EQ(RunOnce(dir, exe), ReadBytes(kAnswer));
-  EXPECT_EQ(Names(trace), (std::vector<std::string>{"0001-in.txt", "0001-out.txt"}));
+  EXPECT_EQ(Names(trace),
+            (std::vector<std::string>{"0001-args.txt", "0001-in.txt", "0001-out.txt"}));
+  EXPECT_EQ(ReadBytes(trace / "0001-args.txt"), "\r\n");  // started without an argument
   EXPECT_EQ(ReadBytes(trace / "0001-in.txt"), ReadBytes(kInput));
   EXPECT_EQ(ReadBytes(trace / "0001-out.txt"), ReadBytes(kAnswer));
 
@@ -61,11 +63,30 @@ TEST(ExchangeTrace, KeepsTheExchangeAndTheAnswerOfTheLastTwentyRuns) {
   WriteBytes(trace / "notes.txt", "kept");
   EXPECT_EQ(RunOnce(dir, exe), ReadBytes(kAnswer));
   const std::vector<std::string> names = Names(trace);
-  EXPECT_EQ(names.size(), 41u);  // runs 2 to 21, both files each, and the notes
+  EXPECT_EQ(names.size(), 42u);  // runs 2 to 21, their files, and the notes
   EXPECT_EQ(names.front(), "0002-in.txt");
+  EXPECT_FALSE(fs::exists(trace / "0001-args.txt"));
   EXPECT_EQ(ReadBytes(trace / "0021-in.txt"), ReadBytes(kInput));
   EXPECT_EQ(ReadBytes(trace / "0021-out.txt"), ReadBytes(kAnswer));
   EXPECT_EQ(ReadBytes(trace / "notes.txt"), "kept");
+}
+
+// The host's argument goes beside the exchange file, so that the run can be replayed in its mode.
+TEST(ExchangeTrace, KeepsTheArgumentAndTheCompanionReplaysTheRunInItsMode) {
+  ScratchDir dir;
+  const fs::path exe = InstallCommand(dir.Path());
+  const fs::path trace = dir.Path() / "tomarigi-trace";
+  fs::create_directory(trace);
+  fs::copy_file(kInput, dir.Path() / "JWC_TEMP.TXT");
+  const CommandResult result = RunCommand(exe, {"/2"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(ReadBytes(trace / "0001-args.txt"), "/2\r\n");
+  const std::string args = ReadBytes(trace / "0001-args.txt");
+  const CommandResult replay = RunCommand(
+      TOMARIGI_CLI_EXE,
+      {"run", "--mode", args.substr(0, args.find('\r')), (trace / "0001-in.txt").string()});
+  EXPECT_EQ(replay.exitCode, 0) << replay.output;
+  EXPECT_EQ(replay.output, ReadBytes(trace / "0001-out.txt"));
 }
 
 TEST(ExchangeTrace, AFailedCopyChangesNothingOfTheRun) {
