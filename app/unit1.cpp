@@ -131,13 +131,19 @@ void TForm1::RunGaibuProc() { RunGaibuProc(ExeFolder + u"JWC_TEMP.TXT"); }
 
 void TForm1::RunGaibuProc(const std::u16string& fn) {
   if (!JG) return;
+  ExchangeFileSink sink = JG->ExchangeFileAt(fn);
+  RunGaibuProc(sink);
+}
+
+bool TForm1::RunGaibuProc(AnswerSink& sink) {
+  if (!JG) return false;
   EscapeWatch escape(EscapeKey);
   const RunOptions options{AppMode, IndexTuning, NodeTuning};
   WithNodes([&](CurveNodes& nodes) { Recolour(*JG, options, escape, Trace, nodes); });
   cp = {};
   ch = {};
-  // A big answer goes on to its file while it is built instead of being held whole.
-  JG->BeginAnswer(fn);
+  // A big answer goes on to its sink while it is built instead of being held whole.
+  JG->BeginAnswer(sink);
   JG->SendMem(u"hd");
   if (escape.Stopped()) {
     // The answer of a run whose writing Escape stops at its first entity: the buffer, with
@@ -148,7 +154,7 @@ void TForm1::RunGaibuProc(const std::u16string& fn) {
   } else {
     JG->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
   }
-  JG->SaveTempFile(fn);
+  return JG->SaveAnswer(sink);
 }
 
 int32_t TForm1::PickNearestEntity(int32_t& kind, int32_t& index, double x, double y, double& fx,

@@ -40,6 +40,8 @@ class TForm1 {
   // The same run with its answer saved over fn instead of the exchange file beside the
   // executable.
   void RunGaibuProc(const std::u16string& fn);
+  // The same run with its answer written to sink; false when it could not be written whole.
+  bool RunGaibuProc(AnswerSink& sink);
   // Position in EntNo of the nearest line, circle or arc, or -1.
   int32_t PickNearestEntity(int32_t& kind, int32_t& index, double x, double y, double& fx,
                             double& fy);

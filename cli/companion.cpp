@@ -266,7 +266,9 @@ bool HoldsExchangeRecords(const TJGdata& store) {
 
 // Reads IN whole and loads it as the host-facing command reads its exchange file; the exit
 // status when it cannot go on. An output that is IN itself is refused before anything is run.
-std::optional<int> Load(Command command, const Options& options, Session& session, Input& input) {
+// With noteRecordLines, the line of each entity's record is noted as it is read.
+std::optional<int> Load(Command command, const Options& options, Session& session, Input& input,
+                        bool noteRecordLines = false) {
   const Lang lang = options.lang;
   Problem problem;
   if (!ReadInput(*options.in, lang, input, problem)) return FileError(lang, problem);
@@ -275,7 +277,7 @@ std::optional<int> Load(Command command, const Options& options, Session& sessio
                       Format(lang, Msg::kOutputIsInput, {*options.out, input.name}));
   }
   for (const Msg warning : TextWarnings(input.read.bytes)) Warn(lang, input, warning);
-  session.LoadBytes(input.read.bytes, options.mode);
+  session.LoadBytes(input.read.bytes, options.mode, noteRecordLines);
   if (!HoldsExchangeRecords(session.Store())) Warn(lang, input, Msg::kWarnNoRecord);
   return std::nullopt;
 }
@@ -306,8 +308,7 @@ int Run(const Options& options) {
 int ExplainOrRender(Command command, const Options& options) {
   Session session;
   Input input;
-  if (const std::optional<int> stop = Load(command, options, session, input)) return *stop;
-  session.NoteRecordLinesOf(input.read.bytes);
+  if (const std::optional<int> stop = Load(command, options, session, input, true)) return *stop;
   Failure failure;
   if (!session.RunForRecord(failure)) return FileError(options.lang, failure);
   const Diagnostics diagnostics = Diagnose(session, options.gap);

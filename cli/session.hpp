@@ -12,7 +12,6 @@
 #include "app/unit1.hpp"
 #include "engine/run_trace.hpp"
 #include "platform/platform.hpp"
-#include "platform/text_codec.hpp"
 
 namespace tomarigi::cli {
 
@@ -29,19 +28,18 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Reads in as the host-facing command reads its exchange file; mode 1, 2 or 3.
-  bool Load(const std::u16string& in, int32_t mode, Failure& failure);
+  // Reads in as the host-facing command reads its exchange file; mode 1, 2 or 3. With
+  // noteRecordLines, the line of each entity's record is noted as it is read (RecordLine).
+  bool Load(const std::u16string& in, int32_t mode, Failure& failure, bool noteRecordLines = false);
   // The same for bytes read whole already (a file, standard input, a pipe).
-  void LoadBytes(const std::string& bytes, int32_t mode);
-  // Notes, for each entity read, the line of its record (a second, line by line reading).
-  bool NoteRecordLines(const std::u16string& in);
-  bool NoteRecordLinesOf(const std::string& bytes);
-  // The recolouring run with the answer saved over target through a temporary file; target is
-  // never touched when the run fails.
+  void LoadBytes(const std::string& bytes, int32_t mode, bool noteRecordLines = false);
+  // The recolouring run with the answer saved over target (see NamedFileSink); target is never
+  // touched when the run fails.
   bool RunInto(const std::u16string& target, Failure& failure);
   // The same run with the answer written to standard output.
   bool RunToStandardOutput(Failure& failure);
-  // The same run with the answer handed to write piece by piece; false from write stops it.
+  // The same run with the answer handed to write piece by piece once it is whole; false from
+  // write stops it.
   bool RunToWriter(const std::function<bool(std::string_view)>& write, Failure& failure);
   // The run for its record only (and the kinds before it); the answer goes nowhere.
   bool RunForRecord(Failure& failure);
@@ -53,14 +51,14 @@ class Session {
   int32_t ReadCount() const { return readCount_; }
   // The kinds of the entities read, as they were before the run.
   const std::vector<int32_t>& KindsBefore() const { return kindsBefore_; }
-  // The 1-based line of the record of the entity at pos, or 0 when unknown (a piece).
+  // The 1-based line of the record of the entity at pos, or 0 when unknown (a piece, or the
+  // lines were not noted).
   int32_t RecordLine(int32_t pos) const;
 
  private:
-  // Runs into a fresh folder inside parent; the answer is left there as answer_.
-  bool RunInFreshFolder(const std::u16string& parent, Failure& failure);
-  void DropFreshFolder();
-  bool NoteRecordLinesFrom(platform::TextLineReader&& lines);
+  // The run with its record kept and its answer written to sink; false when the answer could
+  // not be written whole.
+  bool RunIntoSink(AnswerSink& sink);
 
   // The form is never shown: the companion drives its run directly.
   std::unique_ptr<platform::FormWindow> window_;
@@ -68,9 +66,6 @@ class Session {
   TRunTrace trace_;
   int32_t readCount_ = 0;
   std::vector<int32_t> kindsBefore_;
-  std::vector<int32_t> recordLines_;
-  std::u16string freshFolder_;
-  std::u16string answer_;
 };
 
 // The folder part of path with its separator; empty for a bare file name.

@@ -1,5 +1,5 @@
 // Saving the answer: the output buffer's senders, the hand-on of held lines to the answer's
-// temporary file (store/answer_writer.cpp writes them there) and the save.
+// sink (store/answer_writer.cpp writes them there) and the save.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -44,9 +44,27 @@ bool TJGdata::SendOwnLine() {
   return true;
 }
 
+ExchangeFileSink TJGdata::ExchangeFileAt(const std::u16string& fn) const {
+  return ExchangeFileSink(fn, fn == tempName_ ? std::optional(tempIdentity_) : std::nullopt);
+}
+
 void TJGdata::BeginAnswer(const std::u16string& fn) {
+  DropAnswer();
+  exchangeSink_ = std::make_unique<ExchangeFileSink>(ExchangeFileAt(fn));
+  BeginAnswer(*exchangeSink_);
+}
+
+// A sink that cannot start again is given the whole answer at the save.
+void TJGdata::BeginAnswer(AnswerSink& sink) {
   answer_.reset();  // an answer begun before goes first, once its thread is done with it
-  answer_ = std::make_unique<AnswerWriter>(fn);
+  if (!sink.CanStartAgain()) return;
+  sink.Open();
+  answer_ = std::make_unique<AnswerWriter>(sink);
+}
+
+void TJGdata::DropAnswer() {
+  answer_.reset();  // its thread is done before the answer's file goes
+  exchangeSink_.reset();
 }
 
 // A failed write is remembered by the writer: the save then fails as a whole.
@@ -57,23 +75,35 @@ void TJGdata::HandOnHeld() { answer_->HandOn(t_Mem, MojiCode); }
 // temporary file nor the exchange file this run read is left behind; a file another run has
 // put there since stays.
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
+  const bool begun = answer_ && exchangeSink_ && &answer_->Sink() == exchangeSink_.get() &&
+                     exchangeSink_->Target() == fn;
+  std::unique_ptr<ExchangeFileSink> sink = begun ? std::move(exchangeSink_) : nullptr;
+  if (!begun) {
+    DropAnswer();
+    sink = std::make_unique<ExchangeFileSink>(ExchangeFileAt(fn));
+  }
+  const bool saved = SaveAnswer(*sink);
+  return saved;
+}
+
+bool TJGdata::SaveAnswer(AnswerSink& sink) {
   // The exchange file is not read again: it is closed before the answer replaces it.
   ownLines_.Clear();
   bool saved = false;
   {
-    // The answer begun by BeginAnswer(fn) holds the lines handed on; without it nothing may
-    // have been handed on, or the answer would be incomplete. A begun file that could not be
-    // opened took nothing: the save tries afresh.
-    const bool begun = answer_ && answer_->IsOpen() && answer_->Name() == fn;
+    // The answer begun into sink holds the lines handed on; without it nothing may have been
+    // handed on, or the answer would be incomplete. A begun sink that could not be opened took
+    // nothing: the save tries afresh.
+    const bool begun = answer_ && &answer_->Sink() == &sink && sink.IsOpen();
     std::unique_ptr<AnswerWriter> writer = begun ? std::move(answer_) : nullptr;
     answer_.reset();
-    if (!writer) writer = std::make_unique<AnswerWriter>(fn);
-    if (writer->IsOpen() && (begun || t_Mem.FirstHeld() == 0)) {
+    if (!writer && sink.Open()) writer = std::make_unique<AnswerWriter>(sink);
+    if (writer && (begun || t_Mem.FirstHeld() == 0)) {
       const int32_t n = std::max(std::min(t_MemN, t_Mem.Count()), t_Mem.FirstHeld());
       saved = writer->Finish(t_Mem, n, MojiCode);
     }
-  }  // the writer's file goes unless the commit succeeded
-  if (!saved) DropTempFile(fn);
+  }
+  if (!saved) sink.Abandon();
   return saved;
 }
 

@@ -1,4 +1,4 @@
-// The answer's temporary file and the second thread that writes blocks of lines to it.
+// The threaded writer: the second thread that writes blocks of lines to the answer's sink.
 #include "store/answer_writer.hpp"
 
 #include <algorithm>
@@ -48,7 +48,7 @@ void ChunkedOutput::Add(std::string_view bytes) {
   if (bytes.size() >= kSaveChunk) {  // big enough to go out as it is
     Flush();
     PauseForTests();
-    if (ok_) ok_ = file_.Write(bytes);
+    if (ok_) ok_ = sink_.Write(bytes);
     return;
   }
   std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
@@ -58,7 +58,7 @@ void ChunkedOutput::Add(std::string_view bytes) {
 bool ChunkedOutput::Flush() {
   if (used_ > 0) {
     PauseForTests();
-    if (ok_) ok_ = file_.Write(std::string_view(chunk_.get(), used_));
+    if (ok_) ok_ = sink_.Write(std::string_view(chunk_.get(), used_));
     used_ = 0;
   }
   return ok_;
@@ -66,8 +66,7 @@ bool ChunkedOutput::Flush() {
 
 // ---- AnswerWriter -------------------------------------------------------------------------
 
-AnswerWriter::AnswerWriter(const std::u16string& fn)
-    : name_(fn), file_(fn), open_(file_.IsOpen()), out_(file_) {}
+AnswerWriter::AnswerWriter(AnswerSink& sink) : sink_(sink), out_(sink) {}
 
 AnswerWriter::~AnswerWriter() {
   if (!thread_.joinable()) return;
@@ -136,7 +135,7 @@ void AnswerWriter::HandOn(OutputLines& lines, bool utf8) {
 
 bool AnswerWriter::Finish(const OutputLines& lines, int32_t last, bool utf8) {
   Wait();
-  if (!open_) return false;
+  if (!sink_.IsOpen()) return false;
   const OutputBlock& held = lines.Held();
   try {
     if (utf8 && held.First() == 0) out_.Add(kUtf8Mark);
@@ -148,7 +147,7 @@ bool AnswerWriter::Finish(const OutputLines& lines, int32_t last, bool utf8) {
   } catch (const std::exception&) {
     failed_ = true;
   }
-  return out_.Flush() && !failed_ && file_.Commit();
+  return out_.Flush() && !failed_ && sink_.Commit();
 }
 
 }  // namespace tomarigi

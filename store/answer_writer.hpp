@@ -1,5 +1,5 @@
-// The answer's temporary file, filled on a second thread: a block of held lines handed on to
-// it is given its text, encoded and written there while the writer fills the next block.
+// The threaded writer: a block of held lines handed on is given its text, encoded and written to
+// the answer's sink on a second thread while the writer fills the next block.
 #pragma once
 
 #include <atomic>
@@ -11,16 +11,16 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/platform.hpp"
+#include "store/answer_sink.hpp"
 #include "store/output_lines.hpp"
 
 namespace tomarigi {
 
-// Collects the encoded answer and hands it to the file in chunks; remembers the first failure.
+// Collects the encoded answer and hands it to the sink in chunks; remembers the first failure.
 // Its chunk is kept from one block to the next.
 class ChunkedOutput : public TextSink {
  public:
-  explicit ChunkedOutput(platform::FileReplacer& file) : file_(file) {}
+  explicit ChunkedOutput(AnswerSink& sink) : sink_(sink) {}
 
   void Add(std::string_view bytes) override;
   char* Room(std::size_t n) override;
@@ -31,7 +31,7 @@ class ChunkedOutput : public TextSink {
  private:
   void Grow(std::size_t capacity);
 
-  platform::FileReplacer& file_;
+  AnswerSink& sink_;
   // The chunk grows as it fills: a small answer never touches a whole chunk of fresh memory.
   std::unique_ptr<char[]> chunk_;
   std::size_t capacity_ = 0;
@@ -41,24 +41,25 @@ class ChunkedOutput : public TextSink {
 
 class AnswerWriter {
  public:
-  // Opens the temporary file of fn's answer; the thread starts with the first hand-on.
-  explicit AnswerWriter(const std::u16string& fn);
-  // Waits for the block under way; the temporary file goes unless Finish committed it.
+  // Writes to sink, which must be open and outlive the writer; the thread starts with the first
+  // hand-on.
+  explicit AnswerWriter(AnswerSink& sink);
+  // Waits for the block under way.
   ~AnswerWriter();
   AnswerWriter(const AnswerWriter&) = delete;
   AnswerWriter& operator=(const AnswerWriter&) = delete;
 
-  bool IsOpen() const { return open_; }
+  bool IsOpen() const { return sink_.IsOpen(); }
+  AnswerSink& Sink() const { return sink_; }
   // Whether the second thread is writing a block now: the writer then does better to give
   // lines their text itself than to wait for the thread at the next hand-on.
   bool Busy() const { return busy_.load(std::memory_order_relaxed); }
-  const std::u16string& Name() const { return name_; }
   // Waits for the block before, then takes the lines that lines holds (lines goes on in that
   // block's storage) and writes them on the second thread, with the UTF-8 mark before the
   // first line of all when utf8, else in the code page. Without a thread, here and now.
   void HandOn(OutputLines& lines, bool utf8);
-  // Waits for the block under way, writes the held lines up to last on this thread and renames
-  // the file over fn; false when any write of the answer failed or nothing could be written.
+  // Waits for the block under way, writes the held lines up to last on this thread and commits
+  // the sink; false when any write of the answer failed or nothing could be written.
   bool Finish(const OutputLines& lines, int32_t last, bool utf8);
 
   // For tests: called on the second thread before it writes a block and before each chunk, to
@@ -71,9 +72,7 @@ class AnswerWriter {
   // The block's text to the file; a failure that leaves no room for the text fails the answer.
   void Write(const OutputBlock& block, int32_t last, bool utf8);
 
-  std::u16string name_;
-  platform::FileReplacer file_;
-  bool open_;
+  AnswerSink& sink_;
   ChunkedOutput out_;
   OutputBlock block_;  // the lines being written, or the storage they leave for the next ones
   bool blockUtf8_ = false;

@@ -2,6 +2,7 @@
 #include "store/jgdata.hpp"
 
 #include "geom/numbers.hpp"
+#include "store/words.hpp"
 
 namespace tomarigi {
 
@@ -89,7 +90,8 @@ void TJGdata::DataInit() {
   EntSldG.clear();
   t_MemN = 0;
   t_Mem.Clear();
-  answer_.reset();
+  DropAnswer();
+  recordLines_.clear();
   t_PLineN = 0;
   t_PLine.clear();
   aCol = 0;
@@ -123,7 +125,7 @@ void TJGdata::DataFree() {
   Release(EntSldE);
   Release(EntSldO);
   Release(EntSldG);
-  answer_.reset();  // its thread is done before the answer's file goes
+  DropAnswer();
   t_Mem.Clear();
   Release(t_PLine);
   ownLines_.Clear();
@@ -135,9 +137,10 @@ void TJGdata::StopJwwGaibu() {
   // Lines already handed on to a begun answer go with its temporary file, once its thread is
   // done with them; the answer starts afresh.
   if (answer_) {
-    const std::u16string name = answer_->Name();
+    AnswerSink& sink = answer_->Sink();
     answer_.reset();
-    answer_ = std::make_unique<AnswerWriter>(name);
+    sink.Open();
+    answer_ = std::make_unique<AnswerWriter>(sink);
   }
 }
 

@@ -14,8 +14,11 @@
 //   attr_writer.cpp     attribute records, sent only when their value changes
 //   entity_writer.cpp   geometry records
 //   stored_writer.cpp   the stored entities written back, each with its attributes
-//   answer_file.cpp     the save of the answer and the hand-on of held lines to its file
-//   answer_writer.cpp   the answer's file, written on a second thread while the buffer fills
+//   answer_file.cpp     the save of the answer and the hand-on of held lines to its sink
+//   answer_writer.cpp   the threaded writer: the answer's sink written on a second thread while
+//                       the buffer fills
+//   answer_sink.hpp     where the answer goes: the exchange file and any named file
+//                       (file_sinks.*), standard output, memory
 //   own_lines.cpp       the exchange file's lines that the answer takes over as they stand
 // Beside them: records.hpp (the entity records), entity_rules.hpp (when an entity is drawn at
 // all, and the limits of its values), output_lines.* (the output line buffer), answer_writer.hpp
@@ -33,8 +36,10 @@
 
 #include "base/default_init_allocator.hpp"
 #include "platform/platform.hpp"
+#include "store/answer_sink.hpp"
 #include "store/answer_writer.hpp"
 #include "store/entity_rules.hpp"
+#include "store/file_sinks.hpp"
 #include "store/output_lines.hpp"
 #include "store/own_lines.hpp"
 #include "store/records.hpp"
@@ -44,6 +49,23 @@ namespace tomarigi {
 namespace platform {
 class TextLineReader;
 }
+
+namespace detail {
+class Words;
+}
+
+// How the exchange file is read.
+struct ReadOptions {
+  // Notes the line of each entity's record (RecordLines), at no cost when off.
+  bool noteRecordLines = false;
+  // Keeps the file open after reading, so that the answer copies back the lines of entities
+  // that it writes as they were read (see OwnLines) instead of formatting them again.
+  bool copyLinesBack = true;
+  // A file of at least this many bytes is cut into words on a second thread.
+  std::uint64_t threadFrom = std::uint64_t{1} << 20;
+  // Called by that thread after each batch it cut, when set (tests make it wait).
+  void (*pauseForTests)() = nullptr;
+};
 
 // The growable arrays of the index and the entity kinds.
 template <class T>
@@ -83,7 +105,7 @@ class TJGdata {
   // Reads the exchange file into the store; false when it read nothing. A missing file is the
   // empty selection; a file that cannot be read to its end (not a regular file, no permission,
   // a read error) reads nothing either and marks the input unreadable.
-  bool OpenTempFile(const std::u16string& fn);
+  bool OpenTempFile(const std::u16string& fn, const ReadOptions& options = {});
   // Whether the last OpenTempFile found a file it could not read. Half a selection must not
   // be answered as the whole of it: such a run gives no answer at all (DropTempFile).
   bool TempFileUnreadable() const { return tempUnreadable_; }
@@ -92,9 +114,13 @@ class TJGdata {
   void DropTempFile(const std::u16string& fn);
   // OpenTempFile's work once the file is open: every line of lines, in order. expectedBytes (0
   // when unknown) sizes the arrays. False when the bytes could not all be read.
-  bool ReadTempLines(platform::TextLineReader& lines, std::uint64_t expectedBytes);
-  // Parses one input line (called in file order by ReadTempLines; public for tests).
+  bool ReadTempLines(platform::TextLineReader& lines, std::uint64_t expectedBytes,
+                     const ReadOptions& options = {});
+  // Parses one input line, as the reader does each line in file order (for tests).
   void ReadTempLine(std::u16string_view line);
+  // With ReadOptions::noteRecordLines, the 1-based line of the record of each entity read, by
+  // index position; empty otherwise.
+  const std::vector<int32_t>& RecordLines() const { return recordLines_; }
 
   // ---- Output buffer and the answer file ----------------------------------------------------
   void SendMem(std::u16string_view s);
@@ -105,12 +131,20 @@ class TJGdata {
   // line is read or written.
   void SendReals(std::string_view keyword, std::initializer_list<double> values,
                  std::u16string_view tail = {});
-  // Writes the buffer over fn ("hq" when empty); on failure drops fn as DropTempFile does.
+  // Writes the buffer over fn ("hq" when empty) through fn's ExchangeFileSink; on failure
+  // drops fn as DropTempFile does.
   bool SaveTempFile(const std::u16string& fn);
   // Starts fn's answer before the buffer is filled: from then on, whenever the buffer holds a
   // few megabytes, its lines go on to the answer's temporary file, and SaveTempFile(fn)
   // completes that file. Without it the whole answer is held until SaveTempFile.
   void BeginAnswer(const std::u16string& fn);
+  // The same into any sink, which must outlive the save: SaveAnswer(sink) completes it; on
+  // failure the sink is abandoned.
+  void BeginAnswer(AnswerSink& sink);
+  bool SaveAnswer(AnswerSink& sink);
+  // The sink of the exchange file fn: a failed answer removes fn while it is still the file
+  // OpenTempFile looked at.
+  ExchangeFileSink ExchangeFileAt(const std::u16string& fn) const;
 
   // ---- Attribute records --------------------------------------------------------------------
   void S_Init();
@@ -389,6 +423,8 @@ class TJGdata {
     if (answer_ && t_Mem.HeldBytes() >= kHandOnBytes && answer_->IsOpen()) HandOnHeld();
   }
   void HandOnHeld();
+  // Ends a begun answer and drops its exchange-file sink, if any, with its temporary file.
+  void DropAnswer();
   // The most the buffer comes to hold: little more than kHandOnBytes with a begun answer.
   std::size_t HeldBytesAtMost() const {
     return answer_ ? kHandOnBytes + (std::size_t{1} << 16) : SIZE_MAX;
@@ -397,7 +433,8 @@ class TJGdata {
   // Small blocks: the answer's last block, which the save waits for, is short, and the two blocks
   // take little fresh memory; handing on costs a few microseconds a block.
   static constexpr std::size_t kHandOnBytes = std::size_t{1} << 20;
-  std::unique_ptr<AnswerWriter> answer_;  // from BeginAnswer to the save
+  std::unique_ptr<ExchangeFileSink> exchangeSink_;  // BeginAnswer(fn)'s, before its writer
+  std::unique_ptr<AnswerWriter> answer_;            // from BeginAnswer to the save
   // The exchange file OpenTempFile looked at: its name, which file it was, and whether it
   // could not be read.
   std::u16string tempName_;
@@ -407,6 +444,9 @@ class TJGdata {
   // writing (-1 elsewhere, so that only its walk takes lines over).
   OwnLines ownLines_;
   int32_t ownLinePos_ = -1;
+  std::vector<int32_t> recordLines_;
+  // The words of ReadTempLine, made on its first call.
+  std::unique_ptr<detail::Words> lineWords_;
 };
 
 // The default font "<ＭＳ ゴシック>".

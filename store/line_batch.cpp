@@ -51,7 +51,17 @@ bool LineBatch::Fill(platform::TextLineReader& lines, bool readPlain) {
   return true;
 }
 
-void LineBatch::Apply(TJGdata& jg, Words& words) {
+// Without notes the loop is the same as it was before notes were asked for.
+void LineBatch::Apply(TJGdata& jg, Words& words, RecordLineNotes* notes) {
+  if (notes != nullptr) {
+    ApplyEach<true>(jg, words, notes);
+  } else {
+    ApplyEach<false>(jg, words, nullptr);
+  }
+}
+
+template <bool kNoting>
+void LineBatch::ApplyEach(TJGdata& jg, Words& words, RecordLineNotes* notes) {
   // Words are read eight or sixteen bytes at a time: the last line needs readable bytes after
   // it too.
   bytes_.append(platform::TextLineReader::kRawLineSlack, '\0');
@@ -77,6 +87,7 @@ void LineBatch::Apply(TJGdata& jg, Words& words) {
         ApplyRecord(jg, words);
         break;
     }
+    if constexpr (kNoting) notes->Note(jg.EntN);
   }
 }
 

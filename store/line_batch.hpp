@@ -18,6 +18,20 @@ namespace detail {
 
 class Words;
 
+// The 1-based line of each entity's record, by index position, as the records are applied.
+struct RecordLineNotes {
+  std::vector<int32_t>& lines;
+  int32_t last = 0;  // the line applied last
+
+  // After the record of the next line: the entities it added came from it.
+  void Note(int32_t entities) {
+    ++last;
+    if (static_cast<std::size_t>(entities) > lines.size()) {
+      lines.resize(static_cast<std::size_t>(entities), last);
+    }
+  }
+};
+
 // Lines of a two-byte-encoding file (ANSI or UTF-8) made ready for the record table, a batch at
 // a time: plain lines as their four numbers, other ASCII lines as their bytes (the words are
 // cut from them without decoding), other lines decoded. A batch holds no reference to the
@@ -32,10 +46,14 @@ class LineBatch {
   // Fills the batch from lines until it is full or the lines end; false at the end.
   // Plain lines are read here only when readPlain is set; otherwise Apply reads them.
   bool Fill(platform::TextLineReader& lines, bool readPlain);
-  // Applies the batch's records to the store, in file order.
-  void Apply(TJGdata& jg, Words& words);
+  // Applies the batch's records to the store, in file order; with notes, notes the line of each
+  // entity's record.
+  void Apply(TJGdata& jg, Words& words, RecordLineNotes* notes = nullptr);
 
  private:
+  template <bool kNoting>
+  void ApplyEach(TJGdata& jg, Words& words, RecordLineNotes* notes);
+
   enum class Kind : uint8_t { kPlain, kAscii, kWide };
   struct Entry {
     Kind kind;

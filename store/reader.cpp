@@ -13,7 +13,6 @@
 #include "platform/text_codec.hpp"
 #include "store/jgdata.hpp"
 #include "store/line_batch.hpp"
-#include "store/reader_detail.hpp"
 #include "store/reading_thread.hpp"
 #include "store/record_table.hpp"
 #include "store/store_room.hpp"
@@ -45,11 +44,8 @@ std::size_t EstimateRecords(std::string_view first, std::uint64_t fileSize) {
 
 }  // namespace
 
-void (*detail::readerPause)() = nullptr;
-std::uint64_t detail::readerThreadFrom = std::uint64_t{1} << 20;
-
 // The file stays open while its lines may be taken over by the answer (see OwnLines).
-bool TJGdata::OpenTempFile(const std::u16string& fn) {
+bool TJGdata::OpenTempFile(const std::u16string& fn, const ReadOptions& options) {
   MojiCode = false;
   auto file = std::make_unique<platform::InputFile>(fn);
   tempName_ = fn;
@@ -58,13 +54,13 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   if (!file->IsOpen()) return false;
   platform::TextLineReader lines(
       [&file](char* into, std::size_t n) { return file->Read(into, n); });
-  ownLines_.Begin();
-  if (!ReadTempLines(lines, file->Size())) {
+  if (options.copyLinesBack) ownLines_.Begin();
+  if (!ReadTempLines(lines, file->Size(), options)) {
     DataInit();
     tempUnreadable_ = true;
     return false;
   }
-  ownLines_.Keep(std::move(file));
+  if (options.copyLinesBack) ownLines_.Keep(std::move(file));
   return true;
 }
 
@@ -72,7 +68,8 @@ void TJGdata::DropTempFile(const std::u16string& fn) {
   if (fn == tempName_) platform::DeleteFileIfSame(fn, tempIdentity_);
 }
 
-bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expectedBytes) {
+bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expectedBytes,
+                            const ReadOptions& options) {
   if (lines.Encoding() == platform::TextEncoding::Utf8) MojiCode = true;
   // Lines are most of a big selection, circles, arcs, solids, points, texts and dimensions much
   // of the rest: room for them spares the index and these arrays the copies (and fresh memory)
@@ -90,18 +87,26 @@ bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expec
   EntPnt.reserve(records / 16);
   EntSld3.reserve(records / 32);
   EntSld4.reserve(records / 16);
+  recordLines_.clear();
+  detail::RecordLineNotes notes{recordLines_};
+  detail::RecordLineNotes* const noting = options.noteRecordLines ? &notes : nullptr;
+  if (options.noteRecordLines) recordLines_.reserve(records);
+  detail::Words words;
   if (lines.Encoding() != platform::TextEncoding::Ansi &&
       lines.Encoding() != platform::TextEncoding::Utf8) {
     std::u16string line;
-    while (lines.NextLine(line)) ReadTempLine(line);
+    while (lines.NextLine(line)) {
+      words.Split(std::u16string_view(line));
+      detail::ApplyRecord(*this, words);
+      if (noting) noting->Note(EntN);
+    }
     return !lines.Failed();
   }
-  thread_local detail::Words words;
   // A big file's lines are made ready on a second thread while this one fills the store.
-  if (expectedBytes >= detail::readerThreadFrom) {
-    detail::ReadingThread filler(lines);
+  if (expectedBytes >= options.threadFrom) {
+    detail::ReadingThread filler(lines, options.pauseForTests);
     if (filler.Start()) {
-      filler.ApplyAll(*this, words);
+      filler.ApplyAll(*this, words, noting);
       filler.Stop();
       detail::StoreRoom::GiveBackUnused(*this);
       return !lines.Failed();
@@ -110,15 +115,15 @@ bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expec
   detail::LineBatch batch;
   for (bool more = true; more;) {
     more = batch.Fill(lines, true);
-    batch.Apply(*this, words);
+    batch.Apply(*this, words, noting);
   }
   return !lines.Failed();
 }
 
 void TJGdata::ReadTempLine(std::u16string_view line) {
-  thread_local detail::Words words;
-  words.Split(line);
-  detail::ApplyRecord(*this, words);
+  if (!lineWords_) lineWords_ = std::make_unique<detail::Words>();
+  lineWords_->Split(line);
+  detail::ApplyRecord(*this, *lineWords_);
 }
 
 }  // namespace tomarigi

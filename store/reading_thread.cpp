@@ -4,11 +4,10 @@
 #include <system_error>
 
 #include "platform/platform.hpp"
-#include "store/reader_detail.hpp"
 
 namespace tomarigi::detail {
 
-void ReadingThread::ApplyAll(TJGdata& jg, Words& words) {
+void ReadingThread::ApplyAll(TJGdata& jg, Words& words, RecordLineNotes* notes) {
   std::vector<StoreRoom::Room> rooms;
   for (;;) {
     std::size_t k = 0;
@@ -26,7 +25,7 @@ void ReadingThread::ApplyAll(TJGdata& jg, Words& words) {
       k = full_.front();
       full_.pop_front();
     }
-    batches_[k].Apply(jg, words);
+    batches_[k].Apply(jg, words, notes);
     const std::vector<StoreRoom::Room>& grown = room_.Update(jg);
     {
       std::lock_guard lock(mutex_);
@@ -67,7 +66,7 @@ void ReadingThread::FillAll() {
     for (const StoreRoom::Room& room : rooms) platform::PrepareMemory(room.at, room.bytes);
     rooms.clear();
     more = batches_[k].Fill(lines_, readPlain);
-    if (readerPause != nullptr) readerPause();
+    if (pause_ != nullptr) pause_();
     {
       std::lock_guard lock(mutex_);
       full_.push_back(k);

@@ -27,7 +27,8 @@ class Words;
 // for a free one, the applier for a full one.
 class ReadingThread {
  public:
-  explicit ReadingThread(platform::TextLineReader& lines) : lines_(lines) {
+  // pause, when set, is called after each batch filled (tests make the thread wait).
+  ReadingThread(platform::TextLineReader& lines, void (*pause)()) : lines_(lines), pause_(pause) {
     for (std::size_t k = 0; k < kBatches; ++k) free_.push_back(k);
   }
   ~ReadingThread() { Stop(); }
@@ -43,7 +44,7 @@ class ReadingThread {
   }
 
   // Applies every batch in order until the lines end.
-  void ApplyAll(TJGdata& jg, Words& words);
+  void ApplyAll(TJGdata& jg, Words& words, RecordLineNotes* notes);
 
   void Stop();
 
@@ -59,6 +60,7 @@ class ReadingThread {
   void FillAll();
 
   platform::TextLineReader& lines_;
+  void (*pause_)();
   std::array<LineBatch, kBatches> batches_;
   std::mutex mutex_;
   std::condition_variable changed_;

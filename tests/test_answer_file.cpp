@@ -382,6 +382,59 @@ TEST_P(HandOn, StopWhileTheThreadWrites) {
             1);
 }
 
+// Every sink gets the same bytes from the threaded writer: memory, handed on block by block, as
+// the file saved at once.
+TEST_P(HandOn, MemorySinkGetsTheFileBytes) {
+  const std::string held = HeldAnswer(dir_.Path(), GetParam().utf8);
+  TJGdata jg;
+  jg.MojiCode = GetParam().utf8;
+  MemorySink sink;
+  jg.BeginAnswer(sink);
+  SendMixture(jg, kMixturePairs);
+  EXPECT_GT(jg.t_Mem.FirstHeld(), 0) << "lines were handed on";
+  ASSERT_TRUE(jg.SaveAnswer(sink));
+  EXPECT_TRUE(sink.Committed());
+  EXPECT_TRUE(sink.Bytes() == held);
+}
+
+// A sink that cannot take back what it was given (standard output) is handed nothing before the
+// save: an answer stopped and begun again gives it only what follows the stop.
+class OnceOnlySink : public MemorySink {
+ public:
+  bool Open() override {
+    ++opened;
+    return MemorySink::Open();
+  }
+  bool CanStartAgain() const override { return false; }
+  int opened = 0;
+};
+
+TEST_P(HandOn, SinkThatCannotStartAgainGetsTheWholeAnswerAtTheSave) {
+  const std::string held = HeldAnswer(dir_.Path(), GetParam().utf8);
+  const std::string mark = GetParam().utf8 ? "\xEF\xBB\xBF" : "";
+  {
+    TJGdata jg;
+    jg.MojiCode = GetParam().utf8;
+    OnceOnlySink sink;
+    jg.BeginAnswer(sink);
+    SendMixture(jg, kMixturePairs);
+    EXPECT_EQ(jg.t_Mem.FirstHeld(), 0) << "nothing was handed on";
+    EXPECT_TRUE(sink.Bytes().empty());
+    ASSERT_TRUE(jg.SaveAnswer(sink));
+    EXPECT_EQ(sink.opened, 1);
+    EXPECT_TRUE(sink.Bytes() == held);
+  }
+  TJGdata jg;
+  jg.MojiCode = GetParam().utf8;
+  OnceOnlySink sink;
+  jg.BeginAnswer(sink);
+  SendMixture(jg, kMixturePairs);
+  jg.StopJwwGaibu();
+  jg.S_Ten(1, 2);
+  ASSERT_TRUE(jg.SaveAnswer(sink));
+  EXPECT_EQ(sink.Bytes(), mark + "pt 1 2\r\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Encodings, HandOn,
                          testing::Values(HandOnCase{"utf8", true}, HandOnCase{"code_page", false}),
                          test::CaseName());

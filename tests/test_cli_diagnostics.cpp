@@ -131,8 +131,7 @@ TEST_P(CliDiagnostics, AsWorkedOutByHand) {
   cli::Session session;
   cli::Failure failure;
   const std::u16string in = U((kData / c.input).string());
-  ASSERT_TRUE(session.Load(in, 1, failure));
-  session.NoteRecordLines(in);
+  ASSERT_TRUE(session.Load(in, 1, failure, true));
   ASSERT_TRUE(session.RunForRecord(failure));
   const cli::Diagnostics d = cli::Diagnose(session, std::nullopt);
   EXPECT_NEAR(d.diagonal, c.diagonal, kClose);

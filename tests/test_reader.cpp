@@ -18,7 +18,6 @@
 #include "platform/platform.hpp"
 #include "platform/text_codec.hpp"
 #include "store/jgdata.hpp"
-#include "store/reader_detail.hpp"
 #include "store/word_split.hpp"
 #include "store/word_split_masks.hpp"
 #include "support/test_support.hpp"
@@ -1061,6 +1060,50 @@ TEST(WordSplit, MasksAgreeWithGeneral) {
   }
 }
 
+// The line of each entity's record, noted while the file is read, is the line that made the
+// entity when the lines are fed one by one: on the plain way, on the reading thread and for a
+// file read a decoded line at a time. Without the option nothing is noted.
+TEST(Reader, RecordLinesNotedWhileReading) {
+  std::vector<std::string> lines = MixedRecords();
+  lines.insert(lines.begin(), {"hk 0", "", "msg", "1 2 3 4", "cs 1 2 3 0 \"12"});
+  for (int rep = 0; rep < 400; ++rep) lines.push_back(std::to_string(rep) + " 0.5 -1 2");
+  std::vector<int32_t> expected;
+  TJGdata byLine;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    byLine.ReadTempLine(U(lines[k]));
+    expected.resize(static_cast<std::size_t>(byLine.EntN), static_cast<int32_t>(k + 1));
+  }
+  ASSERT_GT(byLine.EntN, 400);
+  std::string ansi;
+  std::u16string wide;
+  for (const std::string& line : lines) ansi += line + "\r\n";
+  for (const std::string& line : lines) wide += U(line) + u"\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::uint64_t threadFrom;
+  };
+  const Case cases[] = {{"plain_way", ansi, std::uint64_t{1} << 40},
+                        {"reading_thread", ansi, 0},
+                        {"decoded_lines", "\xFF\xFE" + Utf16Bytes(wide, false), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScratchDir dir;
+    const auto path = dir.Path() / "JWC_TEMP.TXT";
+    test::WriteBytes(path, c.bytes);
+    ReadOptions options;
+    options.noteRecordLines = true;
+    options.threadFrom = c.threadFrom;
+    TJGdata noted;
+    ASSERT_TRUE(noted.OpenTempFile(U(path.string()), options));
+    EXPECT_EQ(noted.RecordLines(), expected);
+    TJGdata plain;
+    ASSERT_TRUE(plain.OpenTempFile(U(path.string())));
+    EXPECT_TRUE(plain.RecordLines().empty());
+    EXPECT_EQ(DescribeEntities(plain), DescribeEntities(noted));
+  }
+}
+
 TEST(Reader, LastLineWithoutEnding) {
   test::ScratchDir dir;
   const auto path = dir.Path() / "JWC_TEMP.TXT";
@@ -1119,14 +1162,12 @@ TEST_P(ReaderThread, StoreDoesNotDependOnTiming) {
   const auto path = dir.Path() / "JWC_TEMP.TXT";
   test::WriteBytes(path, bytes);
 
-  const std::uint64_t threadFrom = detail::readerThreadFrom;
-  detail::readerThreadFrom = 0;
+  ReadOptions options;
+  options.threadFrom = 0;
   maxPauseMicros = c.maxPauseMicros;
-  detail::readerPause = c.maxPauseMicros > 0 ? RandomPause : nullptr;
+  options.pauseForTests = c.maxPauseMicros > 0 ? RandomPause : nullptr;
   TJGdata fromFile;
-  const bool read = fromFile.OpenTempFile(U(path.string()));
-  detail::readerThreadFrom = threadFrom;
-  detail::readerPause = nullptr;
+  const bool read = fromFile.OpenTempFile(U(path.string()), options);
   ASSERT_TRUE(read);
   EXPECT_EQ(fromFile.MojiCode, c.utf8);
   EXPECT_EQ(Describe(fromFile), Describe(byLine));

@@ -1,0 +1,49 @@
+// The answer into a file: written to a temporary file beside it and renamed over it only once
+// every byte is out, so that no reader ever finds half an answer.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.hpp"
+#include "store/answer_sink.hpp"
+
+namespace tomarigi {
+
+// The temporary file keeps what FileReplacer keeps (the replaced file's permission bits, a
+// private random name, its removal when the answer fails).
+class ReplacedFileSink : public AnswerSink {
+ public:
+  explicit ReplacedFileSink(std::u16string target) : target_(std::move(target)) {}
+
+  const std::u16string& Target() const { return target_; }
+  bool Open() override;
+  bool IsOpen() const override { return file_ && file_->IsOpen(); }
+  bool Write(std::string_view bytes) override { return file_ && file_->Write(bytes); }
+  bool Commit() override { return file_ && file_->Commit(); }
+  // The temporary file goes; the target stays as it was.
+  void Abandon() override { file_.reset(); }
+
+ private:
+  std::u16string target_;
+  std::unique_ptr<platform::FileReplacer> file_;
+};
+
+// The host's exchange file, replaced by the answer. A failed answer also removes the exchange
+// file the run read (while it is still that file, not one another run has put there since), so
+// that the host finds no answer and leaves the drawing as it was.
+class ExchangeFileSink : public ReplacedFileSink {
+ public:
+  // read: the file the run read at fn, when it read fn.
+  ExchangeFileSink(std::u16string fn, std::optional<platform::FileIdentity> read)
+      : ReplacedFileSink(std::move(fn)), read_(read) {}
+
+  void Abandon() override;
+
+ private:
+  std::optional<platform::FileIdentity> read_;
+};
+
+}  // namespace tomarigi
