@@ -59,7 +59,7 @@ void TJGdata::BeginAnswer(AnswerSink& sink) {
   answer_.reset();  // an answer begun before goes first, once its thread is done with it
   if (!sink.CanStartAgain()) return;
   sink.Open();
-  answer_ = std::make_unique<AnswerWriter>(sink);
+  answer_ = std::make_unique<AnswerWriter>(sink, answerOptions);
 }
 
 void TJGdata::DropAnswer() {
@@ -97,7 +97,7 @@ bool TJGdata::SaveAnswer(AnswerSink& sink) {
     const bool begun = answer_ && &answer_->Sink() == &sink && sink.IsOpen();
     std::unique_ptr<AnswerWriter> writer = begun ? std::move(answer_) : nullptr;
     answer_.reset();
-    if (!writer && sink.Open()) writer = std::make_unique<AnswerWriter>(sink);
+    if (!writer && sink.Open()) writer = std::make_unique<AnswerWriter>(sink, answerOptions);
     if (writer && (begun || t_Mem.FirstHeld() == 0)) {
       const int32_t n = std::max(std::min(t_MemN, t_Mem.Count()), t_Mem.FirstHeld());
       saved = writer->Finish(t_Mem, n, MojiCode);

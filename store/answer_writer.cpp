@@ -17,12 +17,6 @@ constexpr std::size_t kFirstChunk = std::size_t{1} << 16;
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-std::atomic<void (*)()> pauseForTests{nullptr};
-
-void PauseForTests() {
-  if (void (*pause)() = pauseForTests.load()) pause();
-}
-
 }  // namespace
 
 // ---- ChunkedOutput ------------------------------------------------------------------------
@@ -47,7 +41,7 @@ void ChunkedOutput::Commit(std::size_t length) { used_ += length; }
 void ChunkedOutput::Add(std::string_view bytes) {
   if (bytes.size() >= kSaveChunk) {  // big enough to go out as it is
     Flush();
-    PauseForTests();
+    Pause();
     if (ok_) ok_ = sink_.Write(bytes);
     return;
   }
@@ -57,7 +51,7 @@ void ChunkedOutput::Add(std::string_view bytes) {
 
 bool ChunkedOutput::Flush() {
   if (used_ > 0) {
-    PauseForTests();
+    Pause();
     if (ok_) ok_ = sink_.Write(std::string_view(chunk_.get(), used_));
     used_ = 0;
   }
@@ -66,42 +60,31 @@ bool ChunkedOutput::Flush() {
 
 // ---- AnswerWriter -------------------------------------------------------------------------
 
-AnswerWriter::AnswerWriter(AnswerSink& sink) : sink_(sink), out_(sink) {}
+AnswerWriter::AnswerWriter(AnswerSink& sink, const AnswerOptions& options)
+    : sink_(sink), options_(options), out_(sink, options.pauseForTests) {}
 
+// The block with the thread is written before the thread stops.
 AnswerWriter::~AnswerWriter() {
-  if (!thread_.joinable()) return;
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    quit_ = true;
-  }
-  changed_.notify_all();
-  thread_.join();
+  todo_.Close();
+  thread_.reset();  // joins
 }
 
-void AnswerWriter::SetPauseForTests(void (*pause)()) { pauseForTests.store(pause); }
-
 void AnswerWriter::Wait() {
-  if (!thread_.joinable()) return;
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !pending_; });
+  if (!withThread_) return;
+  done_.Take();
+  withThread_ = false;
 }
 
 void AnswerWriter::Run() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return pending_ || quit_; });
-    if (!pending_) return;
-    lock.unlock();
+  while (todo_.Take()) {
     Write(block_, block_.First() + block_.Count(), blockUtf8_);
-    lock.lock();
-    pending_ = false;
     busy_.store(false, std::memory_order_relaxed);
-    changed_.notify_all();
+    done_.Put(true);
   }
 }
 
 void AnswerWriter::Write(const OutputBlock& block, int32_t last, bool utf8) {
-  PauseForTests();
+  Pause();
   try {
     if (utf8 && block.First() == 0) out_.Add(kUtf8Mark);
     block.WriteText(out_, block.First(), last, !utf8);
@@ -114,23 +97,17 @@ void AnswerWriter::HandOn(OutputLines& lines, bool utf8) {
   Wait();
   lines.HandOver(block_);
   blockUtf8_ = utf8;
-  if (!thread_.joinable() && !noThread_) {
-    try {
-      thread_ = std::thread([this] { Run(); });
-    } catch (const std::exception&) {
-      noThread_ = true;
-    }
+  if (!thread_ && !noThread_) {
+    thread_ = TryStartThread([this] { Run(); });
+    noThread_ = !thread_;
   }
   if (noThread_) {
     Write(block_, block_.First() + block_.Count(), utf8);
     return;
   }
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    pending_ = true;
-    busy_.store(true, std::memory_order_relaxed);
-  }
-  changed_.notify_all();
+  withThread_ = true;
+  busy_.store(true, std::memory_order_relaxed);
+  todo_.Put(true);
 }
 
 bool AnswerWriter::Finish(const OutputLines& lines, int32_t last, bool utf8) {

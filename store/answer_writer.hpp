@@ -3,24 +3,31 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "base/pipeline.hpp"
 
 #include "store/answer_sink.hpp"
 #include "store/output_lines.hpp"
 
 namespace tomarigi {
 
+struct AnswerOptions {
+  // For tests: called on the second thread before it writes a block and before each chunk, to
+  // let the two threads meet at other moments. Null (the default) calls nothing.
+  void (*pauseForTests)() = nullptr;
+};
+
 // Collects the encoded answer and hands it to the sink in chunks; remembers the first failure.
 // Its chunk is kept from one block to the next.
 class ChunkedOutput : public TextSink {
  public:
-  explicit ChunkedOutput(AnswerSink& sink) : sink_(sink) {}
+  ChunkedOutput(AnswerSink& sink, void (*pause)()) : sink_(sink), pause_(pause) {}
 
   void Add(std::string_view bytes) override;
   char* Room(std::size_t n) override;
@@ -30,8 +37,12 @@ class ChunkedOutput : public TextSink {
 
  private:
   void Grow(std::size_t capacity);
+  void Pause() const {
+    if (pause_ != nullptr) pause_();
+  }
 
   AnswerSink& sink_;
+  void (*pause_)();
   // The chunk grows as it fills: a small answer never touches a whole chunk of fresh memory.
   std::unique_ptr<char[]> chunk_;
   std::size_t capacity_ = 0;
@@ -43,7 +54,7 @@ class AnswerWriter {
  public:
   // Writes to sink, which must be open and outlive the writer; the thread starts with the first
   // hand-on.
-  explicit AnswerWriter(AnswerSink& sink);
+  explicit AnswerWriter(AnswerSink& sink, const AnswerOptions& options = {});
   // Waits for the block under way.
   ~AnswerWriter();
   AnswerWriter(const AnswerWriter&) = delete;
@@ -62,29 +73,29 @@ class AnswerWriter {
   // the sink; false when any write of the answer failed or nothing could be written.
   bool Finish(const OutputLines& lines, int32_t last, bool utf8);
 
-  // For tests: called on the second thread before it writes a block and before each chunk, to
-  // let the two threads meet at other moments. Null (the default) calls nothing.
-  static void SetPauseForTests(void (*pause)());
-
  private:
   void Wait();
   void Run();
+  void Pause() const {
+    if (options_.pauseForTests != nullptr) options_.pauseForTests();
+  }
   // The block's text to the file; a failure that leaves no room for the text fails the answer.
   void Write(const OutputBlock& block, int32_t last, bool utf8);
 
   AnswerSink& sink_;
+  AnswerOptions options_;
   ChunkedOutput out_;
   OutputBlock block_;  // the lines being written, or the storage they leave for the next ones
   bool blockUtf8_ = false;
   bool failed_ = false;  // a failure other than the file's own
 
-  std::thread thread_;
-  bool noThread_ = false;  // the thread could not be started: the work is done in place
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool pending_ = false;  // a block waits for the thread or is being written
-  bool quit_ = false;
-  std::atomic<bool> busy_{false};  // pending_, for reading without the lock
+  // A block goes to the thread through todo_ and comes back through done_; one is out at most.
+  HandOff<bool> todo_{1};
+  HandOff<bool> done_{1};
+  bool withThread_ = false;        // a block is with the thread
+  bool noThread_ = false;          // the thread could not be started: the work is done in place
+  std::atomic<bool> busy_{false};  // a block is with the thread, for reading without a lock
+  std::optional<std::jthread> thread_;  // last: stopped before the hand-offs go
 };
 
 }  // namespace tomarigi

@@ -140,7 +140,7 @@ void TJGdata::StopJwwGaibu() {
     AnswerSink& sink = answer_->Sink();
     answer_.reset();
     sink.Open();
-    answer_ = std::make_unique<AnswerWriter>(sink);
+    answer_ = std::make_unique<AnswerWriter>(sink, answerOptions);
   }
 }
 

@@ -145,6 +145,8 @@ class TJGdata {
   // The sink of the exchange file fn: a failed answer removes fn while it is still the file
   // OpenTempFile looked at.
   ExchangeFileSink ExchangeFileAt(const std::u16string& fn) const;
+  // How the answer's writer works (tests set it).
+  AnswerOptions answerOptions;
 
   // ---- Attribute records --------------------------------------------------------------------
   void S_Init();

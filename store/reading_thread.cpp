@@ -1,83 +1,64 @@
 // The reading thread and its hand-off of batches to the store's thread.
 #include "store/reading_thread.hpp"
 
-#include <system_error>
-
-#include "platform/platform.hpp"
+#include <utility>
 
 namespace tomarigi::detail {
 
+ReadingThread::ReadingThread(platform::TextLineReader& lines, void (*pause)())
+    : lines_(lines), pause_(pause) {
+  for (std::size_t k = 0; k < kBatches; ++k) free_.Put(k);
+}
+
+bool ReadingThread::Start() {
+  thread_ = TryStartThread([this] { FillAll(); });
+  return thread_.has_value();
+}
+
 void ReadingThread::ApplyAll(TJGdata& jg, Words& words, RecordLineNotes* notes) {
-  std::vector<StoreRoom::Room> rooms;
   for (;;) {
-    std::size_t k = 0;
-    {
-      // With no batch ready this thread would only wait: it backs the room itself.
-      std::unique_lock lock(mutex_);
-      if (full_.empty() && !finished_) TakeRooms(rooms);
+    // With no batch ready this thread would only wait: it backs the room itself.
+    if (full_.Empty() && !finished_.load()) {
+      if (std::optional<std::vector<StoreRoom::Room>> rooms = rooms_.TryTake()) {
+        StoreRoom::Back(*rooms);
+      }
     }
-    for (const StoreRoom::Room& room : rooms) platform::PrepareMemory(room.at, room.bytes);
-    rooms.clear();
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return !full_.empty() || finished_; });
-      if (full_.empty()) return;
-      k = full_.front();
-      full_.pop_front();
-    }
-    batches_[k].Apply(jg, words, notes);
-    const std::vector<StoreRoom::Room>& grown = room_.Update(jg);
-    {
-      std::lock_guard lock(mutex_);
-      free_.push_back(k);
-      rooms_ = grown;
-    }
-    changed_.notify_all();
+    const std::optional<std::size_t> k = full_.Take();
+    if (!k) return;
+    batches_[*k].Apply(jg, words, notes);
+    // The room not yet backed gives way to the room the arrays grew to now.
+    rooms_.TryTake();
+    rooms_.Put(room_.Update(jg));
+    free_.Put(*k);
   }
 }
 
+// Both hand-offs closed: a filler still at work stops at its next batch.
 void ReadingThread::Stop() {
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  thread_.join();
+  free_.Close();
+  full_.Close();
+  thread_.reset();  // joins
 }
 
 void ReadingThread::FillAll() {
-  std::vector<StoreRoom::Room> rooms;
-  bool readPlain = false;
   for (bool more = true; more;) {
-    std::size_t k = 0;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return !free_.empty() || stopping_; });
-      if (stopping_) break;
-      k = free_.front();
-      free_.pop_front();
-      // While the applier has a batch waiting, this thread is ahead: it backs the room and
-      // reads the plain lines too; otherwise it leaves them to the applier. Who does either
-      // changes no value.
-      readPlain = !full_.empty();
-      if (readPlain) TakeRooms(rooms);
+    const std::optional<std::size_t> k = free_.Take();
+    if (!k) break;
+    // While the applier has a batch waiting, this thread is ahead: it backs the room and reads
+    // the plain lines too; otherwise it leaves them to the applier. Who does either changes no
+    // value.
+    const bool readPlain = !full_.Empty();
+    if (readPlain) {
+      if (std::optional<std::vector<StoreRoom::Room>> rooms = rooms_.TryTake()) {
+        StoreRoom::Back(*rooms);
+      }
     }
-    for (const StoreRoom::Room& room : rooms) platform::PrepareMemory(room.at, room.bytes);
-    rooms.clear();
-    more = batches_[k].Fill(lines_, readPlain);
+    more = batches_[*k].Fill(lines_, readPlain);
     if (pause_ != nullptr) pause_();
-    {
-      std::lock_guard lock(mutex_);
-      full_.push_back(k);
-    }
-    changed_.notify_all();
+    if (!full_.Put(*k)) break;
   }
-  {
-    std::lock_guard lock(mutex_);
-    finished_ = true;
-  }
-  changed_.notify_all();
+  finished_.store(true);
+  full_.Close();
 }
 
 }  // namespace tomarigi::detail

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <array>
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
-#include <deque>
-#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "base/pipeline.hpp"
 #include "platform/text_codec.hpp"
 #include "store/line_batch.hpp"
 #include "store/store_room.hpp"
@@ -23,54 +23,38 @@ namespace detail {
 class Words;
 
 // Lines made ready on a second thread, while this one applies them in file order: the store
-// comes out the same, whatever the timing. Batches go round between the two; the filler waits
-// for a free one, the applier for a full one.
+// comes out the same, whatever the timing. Batches go round between the two through two
+// hand-offs: the filler takes a free one, the applier a full one.
 class ReadingThread {
  public:
   // pause, when set, is called after each batch filled (tests make the thread wait).
-  ReadingThread(platform::TextLineReader& lines, void (*pause)()) : lines_(lines), pause_(pause) {
-    for (std::size_t k = 0; k < kBatches; ++k) free_.push_back(k);
-  }
+  ReadingThread(platform::TextLineReader& lines, void (*pause)());
   ~ReadingThread() { Stop(); }
+  ReadingThread(const ReadingThread&) = delete;
+  ReadingThread& operator=(const ReadingThread&) = delete;
 
   // False when no thread could be started.
-  bool Start() {
-    try {
-      thread_ = std::thread([this] { FillAll(); });
-    } catch (const std::system_error&) {
-      return false;
-    }
-    return true;
-  }
-
+  bool Start();
   // Applies every batch in order until the lines end.
   void ApplyAll(TJGdata& jg, Words& words, RecordLineNotes* notes);
-
   void Stop();
 
  private:
   static constexpr std::size_t kBatches = 3;
-
-  // Takes the room still to be backed; the lock must be held.
-  void TakeRooms(std::vector<StoreRoom::Room>& rooms) {
-    rooms.swap(rooms_);
-    rooms_.clear();
-  }
 
   void FillAll();
 
   platform::TextLineReader& lines_;
   void (*pause_)();
   std::array<LineBatch, kBatches> batches_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::size_t> free_;
-  std::deque<std::size_t> full_;        // in file order
-  StoreRoom room_;                      // the applier's
-  std::vector<StoreRoom::Room> rooms_;  // to back before the next batches
-  bool finished_ = false;
-  bool stopping_ = false;
-  std::thread thread_;
+  HandOff<std::size_t> free_{kBatches};
+  HandOff<std::size_t> full_{kBatches};  // in file order
+  // The room to back before the next batches, the latest only: whichever thread has nothing
+  // better to do takes it.
+  HandOff<std::vector<StoreRoom::Room>> rooms_{1};
+  std::atomic<bool> finished_{false};  // the filler has put its last batch
+  StoreRoom room_;                     // the applier's
+  std::optional<std::jthread> thread_;
 };
 
 }  // namespace detail

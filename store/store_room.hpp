@@ -31,6 +31,11 @@ class StoreRoom {
     return rooms_;
   }
 
+  // Asks the system to back the rooms now.
+  static void Back(const std::vector<Room>& rooms) {
+    for (const Room& room : rooms) platform::PrepareMemory(room.at, room.bytes);
+  }
+
   // Once the store is filled, gives back what was backed ahead and not filled.
   static void GiveBackUnused(const TJGdata& jg) {
     ForEachArray(jg, [](const auto& array) {

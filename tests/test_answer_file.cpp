@@ -305,7 +305,6 @@ struct HandOnCase {
 
 class HandOn : public testing::TestWithParam<HandOnCase> {
  protected:
-  void TearDown() override { AnswerWriter::SetPauseForTests(nullptr); }
   test::ScratchDir dir_;
 };
 
@@ -348,10 +347,10 @@ void RandomPause() {
 
 TEST_P(HandOn, BytesDoNotDependOnTiming) {
   const std::string held = HeldAnswer(dir_.Path(), GetParam().utf8);
-  AnswerWriter::SetPauseForTests(RandomPause);
   for (const unsigned seed : {1u, 2u, 3u}) {
     pauseSeed.store(seed);
     TJGdata jg;
+    jg.answerOptions.pauseForTests = RandomPause;
     jg.MojiCode = GetParam().utf8;
     const std::filesystem::path file = dir_.Path() / "JWC_TEMP.TXT";
     jg.BeginAnswer(file.u16string());
@@ -364,9 +363,9 @@ TEST_P(HandOn, BytesDoNotDependOnTiming) {
 
 // A stop while the thread still writes a block waits for it, then drops everything handed on.
 TEST_P(HandOn, StopWhileTheThreadWrites) {
-  AnswerWriter::SetPauseForTests(RandomPause);
   pauseSeed.store(4);
   TJGdata jg;
+  jg.answerOptions.pauseForTests = RandomPause;
   jg.MojiCode = GetParam().utf8;
   const std::filesystem::path file = dir_.Path() / "JWC_TEMP.TXT";
   jg.BeginAnswer(file.u16string());

@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "base/pipeline.hpp"
 #include "platform/file_detail.hpp"
 #include "platform/platform.hpp"
 #include "platform/posix/posix_paths.hpp"
@@ -80,30 +82,28 @@ class Removals {
     {
       std::lock_guard guard(mutex_);
       if (later_) {
-        try {
-          threads_.emplace_back(remove);
+        if (std::optional<std::jthread> thread = TryStartThread(remove)) {
+          threads_.push_back(std::move(*thread));
           return;
-        } catch (const std::system_error&) {
-          // No thread: removed here.
         }
+        // No thread: removed here.
       }
     }
     remove();
   }
 
   void Wait() {
-    std::vector<std::thread> threads;
+    std::vector<std::jthread> threads;
     {
       std::lock_guard guard(mutex_);
       threads.swap(threads_);
     }
-    for (std::thread& thread : threads) thread.join();
-  }
+  }  // joined here
 
  private:
   std::mutex mutex_;
   bool later_ = false;
-  std::vector<std::thread> threads_;
+  std::vector<std::jthread> threads_;
 };
 
 Removals& PendingRemovals() {
