@@ -91,8 +91,10 @@ int FileError(Lang lang, const Problem& problem) {
   return kExitFileError;
 }
 
-int FileError(Lang lang, const Failure& failure) {
-  return FileError(lang, Problem{failure.file, Msg::kCannotWrite, {{}, failure.reason}});
+// The run could not make its answer (its working file, which is no concern of the user's); the
+// message names the input it was made for.
+int NoAnswer(Lang lang, const Input& input) {
+  return FileError(lang, Problem{input.name, Msg::kCannotAnswer, platform::LastSystemError()});
 }
 
 // The host's own arguments, taken where --mode's value goes; 0 for any other word.
@@ -296,12 +298,7 @@ int Run(const Options& options) {
   // A write that failed is told by the output, with the system's reason; the run's own failure
   // (its working file) is told as the output's, which is what the user named.
   if (!output.Finish(problem)) return FileError(options.lang, problem);
-  if (!ran) {
-    return FileError(
-        options.lang,
-        Problem{target == u"-" ? std::u16string(Text(options.lang, Msg::kStandardOutput)) : target,
-                Msg::kCannotWrite, platform::LastSystemError()});
-  }
+  if (!ran) return NoAnswer(options.lang, input);
   return kExitSuccess;
 }
 
@@ -310,7 +307,7 @@ int ExplainOrRender(Command command, const Options& options) {
   Input input;
   if (const std::optional<int> stop = Load(command, options, session, input, true)) return *stop;
   Failure failure;
-  if (!session.RunForRecord(failure)) return FileError(options.lang, failure);
+  if (!session.RunForRecord(failure)) return NoAnswer(options.lang, input);
   const Diagnostics diagnostics = Diagnose(session, options.gap);
   if (command == Command::kExplain) {
     if (options.json) return Deliver(options.lang, ExplainJson(session, diagnostics), options.out);

@@ -202,6 +202,7 @@ constexpr Entry kEntries[] = {
     {Msg::kCannotWrite, u"cannot be written: {1}", u"書き込めません: {1}"},
     {Msg::kNoSuchFolder, u"cannot be written: no such folder",
      u"書き込めません: フォルダがありません"},
+    {Msg::kCannotAnswer, u"its answer could not be made: {1}", u"答えを作れません: {1}"},
     {Msg::kStandardInput, u"standard input", u"標準入力"},
     {Msg::kStandardOutput, u"standard output", u"標準出力"},
     {Msg::kDoCheckName, u"check the name and the folder", u"名前とフォルダを確かめてください"},

@@ -53,6 +53,7 @@ enum class Msg : std::uint16_t {
   kCannotRead,   // {1} the system's reason
   kCannotWrite,  // {1} the system's reason
   kNoSuchFolder,
+  kCannotAnswer,    // {1} the system's reason
   kStandardInput,   // the name of standard input in messages
   kStandardOutput,  // the name of standard output in messages
   kDoCheckName,

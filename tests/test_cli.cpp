@@ -82,6 +82,30 @@ TEST(CliRun, AnswersAsTheHostFacingCommandOnEveryTestInputInEveryMode) {
   }
 }
 
+// The companion reads its input whole and runs the bytes; the host-facing command reads its file
+// and copies lines back from it. Both give the same answer on every drawing of the corpus, also
+// when the bytes come through a pipe.
+TEST(CliRun, AnswersAsTheHostFacingCommandOnTheCorpusFromAFileAndFromAPipe) {
+  std::size_t drawings = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(TOMARIGI_CORPUS))) {
+    const fs::path input = entry.path();
+    if (input.extension() != ".txt") continue;
+    ++drawings;
+    const struct {
+      const char* mode;
+      std::vector<std::string> hostArgs;
+    } modes[] = {{"1", {}}, {"2", {"/2"}}, {"3", {"/3"}}};
+    for (const auto& m : modes) {
+      const std::string host = HostAnswer(input, m.hostArgs);
+      EXPECT_EQ(RunCli({"run", "--mode", m.mode, input.string()}).out, host) << input;
+      CliStart pipe;
+      pipe.inputPipe = ReadBytes(input);
+      EXPECT_EQ(RunCli({"run", "--mode", m.mode, "-"}, pipe).out, host) << input << " (pipe)";
+    }
+  }
+  EXPECT_GT(drawings, 5u);
+}
+
 TEST(CliRun, WritesStandardOutputByDefaultAndReplacesTheInputInPlace) {
   const fs::path input = kData / "engine" / "worked.in.txt";
   const std::string expected = ReadBytes(kData / "engine" / "worked.2.expected.txt");
