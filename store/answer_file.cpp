@@ -39,7 +39,7 @@ void TJGdata::SendReals(std::string_view keyword, std::initializer_list<double> 
 
 bool TJGdata::SendOwnLine() {
   std::string_view line;
-  if (!ownLines_.LineOf(ownLinePos_, line)) return false;
+  if (!lineCopier_.LineOf(ownLinePos_, line)) return false;
   SendAscii(line);
   return true;
 }
@@ -88,7 +88,7 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
 
 bool TJGdata::SaveAnswer(AnswerSink& sink) {
   // The exchange file is not read again: it is closed before the answer replaces it.
-  ownLines_.Clear();
+  lineCopier_.Clear();
   bool saved = false;
   {
     // The answer begun into sink holds the lines handed on; without it nothing may have been

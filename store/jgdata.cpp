@@ -53,7 +53,7 @@ void TJGdata::DataInit() {
 
   EntN = 0;
   EntNo.clear();
-  ownLines_.Clear();
+  lineCopier_.Clear();
   EntLineN = 0;
   EntLine.clear();
   EntSunLine = TJwwEntLine{};
@@ -128,7 +128,7 @@ void TJGdata::DataFree() {
   DropAnswer();
   t_Mem.Clear();
   Release(t_PLine);
-  ownLines_.Clear();
+  lineCopier_.Clear();
 }
 
 void TJGdata::StopJwwGaibu() {

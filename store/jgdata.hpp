@@ -19,7 +19,7 @@
 //                       the buffer fills
 //   answer_sink.hpp     where the answer goes: the exchange file and any named file
 //                       (file_sinks.*), standard output, memory
-//   own_lines.cpp       the exchange file's lines that the answer takes over as they stand
+//   line_copier.cpp     the line copier: the input's lines the answer takes over as they stand
 // Beside them: records.hpp (the entity records), entity_rules.hpp (when an entity is drawn at
 // all, and the limits of its values), output_lines.* (the output line buffer), answer_writer.hpp
 // (the answer's file and its thread), text_style.hpp
@@ -40,8 +40,8 @@
 #include "store/answer_writer.hpp"
 #include "store/entity_rules.hpp"
 #include "store/file_sinks.hpp"
+#include "store/line_copier.hpp"
 #include "store/output_lines.hpp"
-#include "store/own_lines.hpp"
 #include "store/records.hpp"
 
 namespace tomarigi {
@@ -59,7 +59,7 @@ struct ReadOptions {
   // Notes the line of each entity's record (RecordLines), at no cost when off.
   bool noteRecordLines = false;
   // Keeps the file open after reading, so that the answer copies back the lines of entities
-  // that it writes as they were read (see OwnLines) instead of formatting them again.
+  // that it writes as they were read (see LineCopier) instead of formatting them again.
   bool copyLinesBack = true;
   // A file of at least this many bytes is cut into words on a second thread.
   std::uint64_t threadFrom = std::uint64_t{1} << 20;
@@ -402,13 +402,13 @@ class TJGdata {
   }
 
   // For the reader: whether exchange-file lines are being noted, and that the entity added last
-  // came from the line of length bytes at offset (see OwnLines).
-  bool NotingOwnLines() const { return ownLines_.Noting(); }
+  // came from the line of length bytes at offset (see LineCopier).
+  bool NotingOwnLines() const { return lineCopier_.Noting(); }
   void NoteOwnLine(std::uint64_t offset, std::size_t length) {
-    ownLines_.Note(EntN - 1, offset, length);
+    lineCopier_.Note(EntN - 1, offset, length);
   }
   // Whether the entity at index position pos is written back as the line it was read from.
-  bool HasOwnLine(int32_t pos) const { return ownLines_.Has(pos); }
+  bool HasOwnLine(int32_t pos) const { return lineCopier_.Has(pos); }
 
  private:
   // The attribute records themselves, once their value changed.
@@ -444,7 +444,7 @@ class TJGdata {
   bool tempUnreadable_ = false;
   // The exchange file's lines that the answer takes over, and the index position S_EntAll is
   // writing (-1 elsewhere, so that only its walk takes lines over).
-  OwnLines ownLines_;
+  LineCopier lineCopier_;
   int32_t ownLinePos_ = -1;
   std::vector<int32_t> recordLines_;
   // The words of ReadTempLine, made on its first call.

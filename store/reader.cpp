@@ -44,7 +44,7 @@ std::size_t EstimateRecords(std::string_view first, std::uint64_t fileSize) {
 
 }  // namespace
 
-// The file stays open while its lines may be taken over by the answer (see OwnLines).
+// The file stays open while its lines may be taken over by the answer (see LineCopier).
 bool TJGdata::OpenTempFile(const std::u16string& fn, const ReadOptions& options) {
   MojiCode = false;
   auto file = std::make_unique<platform::InputFile>(fn);
@@ -54,13 +54,13 @@ bool TJGdata::OpenTempFile(const std::u16string& fn, const ReadOptions& options)
   if (!file->IsOpen()) return false;
   platform::TextLineReader lines(
       [&file](char* into, std::size_t n) { return file->Read(into, n); });
-  if (options.copyLinesBack) ownLines_.Begin();
+  if (options.copyLinesBack) lineCopier_.Begin();
   if (!ReadTempLines(lines, file->Size(), options)) {
     DataInit();
     tempUnreadable_ = true;
     return false;
   }
-  if (options.copyLinesBack) ownLines_.Keep(std::move(file));
+  if (options.copyLinesBack) lineCopier_.Keep(std::move(file));
   return true;
 }
 
@@ -78,7 +78,7 @@ bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expec
   // for the other kinds); the lengths follow the block rule.
   const std::size_t records = EstimateRecords(lines.Buffered(), expectedBytes);
   EntNo.reserve(records);
-  ownLines_.Reserve(records);
+  lineCopier_.Reserve(records);
   EntLine.reserve(records);
   EntCirc.reserve(records / 4);
   EntArc.reserve(records / 4);

@@ -1,8 +1,10 @@
-// The exchange file's lines that the answer can take over as they stand. An entity read from a
-// line whose numbers are written exactly as the writer writes them, one blank apart, keeps where
-// that line lies in the file; the writer then copies the line from the file instead of
-// formatting the same numbers again. This holds while the entity's record is as it was read:
-// a run never edits a record in place, it deletes the entity and adds the pieces as new ones.
+// The line copier: the exchange file's lines that the answer takes over as they stand. An
+// entity read from a line whose numbers are written exactly as the writer writes them, one
+// blank apart, keeps where that line lies in the file (the reader notes it: Begin, Note, Keep);
+// the writer then copies the line from the file instead of formatting the same numbers again
+// (Has, LineOf). This holds while the entity's record is as it was read: a run never edits a
+// record in place, it deletes the entity and adds the pieces as new ones. Whatever must hold of
+// the file before its lines are copied back is checked where it is kept (Keep) or read (Fill).
 #pragma once
 
 #include <cstddef>
@@ -18,7 +20,7 @@
 
 namespace tomarigi {
 
-class OwnLines {
+class LineCopier {
  public:
   // While reading: lines are noted only between Begin and Keep.
   void Begin();
@@ -75,7 +77,7 @@ class OwnLines {
 // Inline: both run once for nearly every entity of a big selection.
 // Longer lines than a length byte holds are formatted as usual; no record written the same way
 // comes near.
-inline void OwnLines::Note(int32_t pos, std::uint64_t offset, std::size_t length) {
+inline void LineCopier::Note(int32_t pos, std::uint64_t offset, std::size_t length) {
   const auto at = static_cast<std::size_t>(pos);
   if (!noting_ || pos < 0 || at < length_.size() || offset < notedEnd_ || length == 0 ||
       length > std::numeric_limits<std::uint8_t>::max()) {
@@ -96,7 +98,7 @@ inline void OwnLines::Note(int32_t pos, std::uint64_t offset, std::size_t length
   notedEnd_ = offset + length;
 }
 
-inline bool OwnLines::LineOf(int32_t pos, std::string_view& line) {
+inline bool LineCopier::LineOf(int32_t pos, std::string_view& line) {
   if (!Has(pos) || failed_ || static_cast<std::size_t>(pos) < cursor_) return false;
   // The offset of each noted line from the one before, up to pos.
   const auto offsetAt = [this](std::size_t at) {

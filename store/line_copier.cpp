@@ -1,6 +1,6 @@
 // The exchange file's lines taken over by the answer: noted while reading, read back while
 // writing.
-#include "store/own_lines.hpp"
+#include "store/line_copier.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -14,18 +14,18 @@ constexpr std::size_t kWindowBytes = std::size_t{1} << 18;
 
 }  // namespace
 
-void OwnLines::Begin() {
+void LineCopier::Begin() {
   Clear();
   noting_ = true;
 }
 
-void OwnLines::Reserve(std::size_t positions) {
+void LineCopier::Reserve(std::size_t positions) {
   if (!noting_) return;
   length_.reserve(positions);
   gap_.reserve(positions);
 }
 
-void OwnLines::Keep(std::unique_ptr<platform::InputFile> file) {
+void LineCopier::Keep(std::unique_ptr<platform::InputFile> file) {
   noting_ = false;
   if (!file || !file->IsOpen() || length_.empty()) {
     Clear();
@@ -35,7 +35,7 @@ void OwnLines::Keep(std::unique_ptr<platform::InputFile> file) {
   fileSize_ = file_->Size();
 }
 
-void OwnLines::Clear() {
+void LineCopier::Clear() {
   noting_ = false;
   decltype(length_)().swap(length_);
   decltype(gap_)().swap(gap_);
@@ -54,7 +54,7 @@ void OwnLines::Clear() {
 
 // Reads the window from offset on; a read that fails or stops short of the file's size as it
 // was ends the reading back for good.
-bool OwnLines::Fill(std::uint64_t offset) {
+bool LineCopier::Fill(std::uint64_t offset) {
   if (window_.empty()) window_.resize(kWindowBytes);
   windowAt_ = offset;
   windowBytes_ = 0;
