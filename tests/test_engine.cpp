@@ -679,16 +679,12 @@ int escapeLooks = 0;
 int escapeAt = 0;
 bool EscapeAtLook() { return ++escapeLooks >= escapeAt; }
 
-class EscapeQueryScope {
- public:
-  EscapeQueryScope(TForm1& form, int at) {
-    escapeLooks = 0;
-    escapeAt = at;
-    form.EscapeKey = &EscapeAtLook;
-  }
-  EscapeQueryScope(const EscapeQueryScope&) = delete;
-  EscapeQueryScope& operator=(const EscapeQueryScope&) = delete;
-};
+// The form's runs see Escape from the at-th look on, counting from now.
+void EscapeFromLook(TForm1& form, int at) {
+  escapeLooks = 0;
+  escapeAt = at;
+  form.EscapeKey = &EscapeAtLook;
+}
 
 // The answer of a run of a fresh form on what fill puts in its store, Escape seen from the
 // stopAtLook-th look on; looks, when given, gets how many looks the run made.
@@ -703,7 +699,7 @@ std::string AnswerOfRun(void (*fill)(TJGdata&), int stopAtLook, int* looks = nul
   ScratchDir scratch;
   ExeFolder = U(scratch.Path().string() + "/");
   {
-    EscapeQueryScope stopAt(other, stopAtLook);
+    EscapeFromLook(other, stopAtLook);
     other.RunGaibuProc();
     if (looks != nullptr) *looks = escapeLooks;
   }
@@ -716,7 +712,7 @@ std::string AnswerOfRun(void (*fill)(TJGdata&), int stopAtLook, int* looks = nul
 TEST_F(Run, EscapeStopsTheEngineAtAnyLook) {
   std::string whole;
   {
-    EscapeQueryScope never(form, 1 << 30);
+    EscapeFromLook(form, 1 << 30);
     FillLongRun(jg());
     whole = Answer();
   }
