@@ -2,6 +2,8 @@
 // window position in a small file beside the executable.
 #include "app/unit1.hpp"
 
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -44,7 +46,20 @@ TForm1::TForm1(platform::FormWindow& window) : EscapeKey(&EscapePressed), window
 
 void TForm1::FormShow() { FormShowAt(platform::ExecutablePath()); }
 
+// Memory can run out anywhere in a run: the run ends then without an answer. The form catches
+// it here rather than at the program's entry, since on Windows its handlers run under the
+// system's message dispatch, which no exception may cross.
 void TForm1::FormShowAt(const std::u16string& exePath) {
+  try {
+    ShowRun(exePath);
+  } catch (const std::bad_alloc&) {
+    EndWithoutAnswer();
+  } catch (const std::length_error&) {  // a size beyond what any allocation can hold
+    EndWithoutAnswer();
+  }
+}
+
+void TForm1::ShowRun(const std::u16string& exePath) {
   window_.Minimise();
   ExeFolder = FolderOf(exePath);
   DatFile = ChangeExtension(exePath, u".dat");
@@ -54,10 +69,10 @@ void TForm1::FormShowAt(const std::u16string& exePath) {
   window_.SetLabelText(u"");
   OKflag = true;
   JG = std::make_unique<TJGdata>();
-  exchangeTrace_.KeepInput(ExeFolder, ExeFolder + u"JWC_TEMP.TXT", platform::FirstArgument());
+  exchangeTrace_.KeepInput(ExeFolder, ExchangeFile(), platform::FirstArgument());
   // A missing exchange file leaves an empty store and the run goes on; one that cannot be
   // read is looked at again when the form closes.
-  JG->OpenTempFile(ExeFolder + u"JWC_TEMP.TXT");
+  JG->OpenTempFile(ExchangeFile());
   JG->S_Init();
   AppMode = 1;
   if (const auto arg = platform::FirstArgument()) {
@@ -71,22 +86,48 @@ void TForm1::FormShowAt(const std::u16string& exePath) {
 }
 
 void TForm1::FormClose() {
+  try {
+    CloseRun();
+  } catch (const std::bad_alloc&) {
+    EndWithoutAnswer();
+  } catch (const std::length_error&) {
+    EndWithoutAnswer();
+  }
+}
+
+void TForm1::CloseRun() {
   // Without a store (the form closed before it was shown, or a second time) there is nothing
   // to run and no position of a run to keep.
   if (OKflag && JG) {
     if (JG->TempFileUnreadable()) {
       // What was read may be part of the selection only, and the host would replace the whole
       // selection by it: no answer instead, so that the drawing stays as it was.
-      JG->DropTempFile(ExeFolder + u"JWC_TEMP.TXT");
+      JG->DropTempFile(ExchangeFile());
     } else {
       RunGaibuProc();
-      exchangeTrace_.KeepAnswer(ExeFolder + u"JWC_TEMP.TXT");
+      exchangeTrace_.KeepAnswer(ExchangeFile());
     }
     Fmx = window_.Left();
     Fmy = window_.Top();
     SaveDatFile();
   }
   JG.reset();
+}
+
+void TForm1::EndWithoutAnswer() {
+  OKflag = false;
+  platform::FileIdentity read;
+  bool lookedAt = false, utf8 = false;
+  if (JG) {
+    lookedAt = JG->TempFileLookedAt();
+    read = JG->TempFileIdentity();
+    utf8 = JG->MojiCode;
+  }
+  JG.reset();  // its memory goes first
+  if (ExeFolder.empty()) return;
+  const std::u16string exchange = ExchangeFile();
+  if (!lookedAt) read = platform::IdentityOf(exchange);
+  DropExchangeFile(exchange, read, utf8);
 }
 
 void TForm1::Button1Click() {

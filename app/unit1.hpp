@@ -85,6 +85,13 @@ class TForm1 {
   template <class F>
   void WithNodes(F&& fn);
 
+  void ShowRun(const std::u16string& exePath);
+  void CloseRun();
+  // The end of a run that has no memory to go on with: no answer, as for an unreadable input.
+  void EndWithoutAnswer();
+
+  static std::u16string ExchangeFile() { return ExeFolder + u"JWC_TEMP.TXT"; }
+
   platform::FormWindow& window_;
   ExchangeTrace exchangeTrace_;
 };

@@ -61,6 +61,12 @@ FileIdentity IdentityOf(const std::u16string& path);
 // Deletes path only while it still names the file id (a link to it: the link); false when it
 // names another file, none, a directory, or the deletion fails.
 bool DeleteFileIfSame(const std::u16string& path, const FileIdentity& id);
+// Empties the regular file path names while it is still the file id (links followed) and writes
+// bytes into it; when they cannot all be written it is left empty. For a file that must not be
+// read back as it was but cannot be removed. False when path names another file or none, or it
+// could not even be emptied.
+bool OverwriteFileIfSame(const std::u16string& path, const FileIdentity& id,
+                         std::string_view bytes);
 
 // For the companion, which people run.
 // Whether the user reads Japanese: on POSIX the first of LC_ALL, LC_MESSAGES and LANG that is

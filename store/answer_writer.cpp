@@ -16,8 +16,15 @@ constexpr std::size_t kSaveChunk = std::size_t{1} << 20;
 constexpr std::size_t kFirstChunk = std::size_t{1} << 16;
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kEmptyRecord = "hq\r\n";
 
 }  // namespace
+
+std::string EmptyAnswer(bool utf8) {
+  std::string bytes(utf8 ? kUtf8Mark : std::string_view());
+  bytes += kEmptyRecord;
+  return bytes;
+}
 
 // ---- ChunkedOutput ------------------------------------------------------------------------
 
@@ -117,7 +124,7 @@ bool AnswerWriter::Finish(const OutputLines& lines, int32_t last, bool utf8) {
   try {
     if (utf8 && held.First() == 0) out_.Add(kUtf8Mark);
     if (last <= 0) {
-      out_.Add("hq\r\n");
+      out_.Add(kEmptyRecord);
     } else {
       held.WriteText(out_, held.First(), last, !utf8);
     }

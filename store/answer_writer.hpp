@@ -50,6 +50,10 @@ class ChunkedOutput : public TextSink {
   bool ok_ = true;
 };
 
+// The answer of a run that sent nothing, as the save writes it: "hq", after the UTF-8 mark when
+// the input had one. The host then leaves the drawing as it was.
+std::string EmptyAnswer(bool utf8);
+
 class AnswerWriter {
  public:
   // Writes to sink, which must be open and outlive the writer; the thread starts with the first

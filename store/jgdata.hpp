@@ -109,9 +109,12 @@ class TJGdata {
   // Whether the last OpenTempFile found a file it could not read. Half a selection must not
   // be answered as the whole of it: such a run gives no answer at all (DropTempFile).
   bool TempFileUnreadable() const { return tempUnreadable_; }
-  // Deletes fn while it is still the file OpenTempFile looked at (not one another run has put
-  // there since), so that the host finds no answer and leaves the drawing as it was.
+  // DropExchangeFile for fn while it is still the file OpenTempFile looked at (not one another
+  // run has put there since).
   void DropTempFile(const std::u16string& fn);
+  // Whether OpenTempFile has looked at a file, and the file it found there (unknown for none).
+  bool TempFileLookedAt() const { return !tempName_.empty(); }
+  const platform::FileIdentity& TempFileIdentity() const { return tempIdentity_; }
   // OpenTempFile's work once the file is open: every line of lines, in order. expectedBytes (0
   // when unknown) sizes the arrays. False when the bytes could not all be read.
   bool ReadTempLines(platform::TextLineReader& lines, std::uint64_t expectedBytes,
@@ -453,5 +456,10 @@ class TJGdata {
 
 // The default font "<ＭＳ ゴシック>".
 const std::u16string& DefaultFontName();
+
+// Takes the exchange file fn away while it is still the file id, so that the host finds no answer
+// and leaves the drawing as it was: removed, or, where it cannot be removed (a read-only folder, a
+// sticky one), emptied and given the empty answer (utf8: with the mark), or at least emptied.
+void DropExchangeFile(const std::u16string& fn, const platform::FileIdentity& id, bool utf8);
 
 }  // namespace tomarigi

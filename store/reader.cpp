@@ -65,7 +65,12 @@ bool TJGdata::OpenTempFile(const std::u16string& fn, const ReadOptions& options)
 }
 
 void TJGdata::DropTempFile(const std::u16string& fn) {
-  if (fn == tempName_) platform::DeleteFileIfSame(fn, tempIdentity_);
+  if (fn == tempName_) DropExchangeFile(fn, tempIdentity_, MojiCode);
+}
+
+void DropExchangeFile(const std::u16string& fn, const platform::FileIdentity& id, bool utf8) {
+  if (platform::DeleteFileIfSame(fn, id)) return;
+  platform::OverwriteFileIfSame(fn, id, EmptyAnswer(utf8));
 }
 
 bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expectedBytes,
@@ -108,6 +113,7 @@ bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expec
     if (filler.Start()) {
       filler.ApplyAll(*this, words, noting);
       filler.Stop();
+      filler.RethrowFailure();
       detail::StoreRoom::GiveBackUnused(*this);
       return !lines.Failed();
     }

@@ -11,7 +11,7 @@ ReadingThread::ReadingThread(platform::TextLineReader& lines, void (*pause)())
 }
 
 bool ReadingThread::Start() {
-  thread_ = TryStartThread([this] { FillAll(); });
+  thread_ = TryStartThread([this] { FillAllOrFail(); });
   return thread_.has_value();
 }
 
@@ -38,6 +38,16 @@ void ReadingThread::Stop() {
   free_.Close();
   full_.Close();
   thread_.reset();  // joins
+}
+
+void ReadingThread::FillAllOrFail() {
+  try {
+    FillAll();
+  } catch (...) {
+    failure_ = std::current_exception();
+    finished_.store(true);
+    full_.Close();
+  }
 }
 
 void ReadingThread::FillAll() {

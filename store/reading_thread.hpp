@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -38,11 +39,17 @@ class ReadingThread {
   // Applies every batch in order until the lines end.
   void ApplyAll(TJGdata& jg, Words& words, RecordLineNotes* notes);
   void Stop();
+  // Rethrows on the applier's thread what ended the filler's (no memory for a batch); after Stop.
+  void RethrowFailure() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
 
  private:
   static constexpr std::size_t kBatches = 3;
 
   void FillAll();
+  // FillAll, with what ends it kept for the applier, which then stops as at the end.
+  void FillAllOrFail();
 
   platform::TextLineReader& lines_;
   void (*pause_)();
@@ -54,6 +61,7 @@ class ReadingThread {
   HandOff<std::vector<StoreRoom::Room>> rooms_{1};
   std::atomic<bool> finished_{false};  // the filler has put its last batch
   StoreRoom room_;                     // the applier's
+  std::exception_ptr failure_;  // written by the filler before it ends
   std::optional<std::jthread> thread_;
 };
 

@@ -1,13 +1,19 @@
 // End-to-end runs of the built command on exchange and position files that are not what they
 // should be: unreadable, not regular files, read-only or private, beside stale temporary
 // files, in a folder whose name is not UTF-8.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -36,6 +42,159 @@ std::set<std::string> FolderEntries(const fs::path& folder) {
     names.insert(entry.path().filename().string());
   }
   return names;
+}
+
+// How a run is started beyond what the host does: as another user, within an address space.
+struct RunLimits {
+  std::optional<uid_t> user;  // with that user's group
+  std::optional<rlim_t> addressSpace;
+};
+
+// Runs exe in a child that takes the limits first; its output is dropped.
+int RunLimited(const fs::path& exe, const RunLimits& limits) {
+  const std::string path = exe.string();
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    if (limits.addressSpace) {
+      const struct rlimit limit = {*limits.addressSpace, *limits.addressSpace};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(120);
+    }
+    if (limits.user) {
+      const struct passwd* who = ::getpwuid(*limits.user);
+      if (who == nullptr || ::setgroups(0, nullptr) != 0 || ::setgid(who->pw_gid) != 0 ||
+          ::setuid(*limits.user) != 0) {
+        ::_exit(121);
+      }
+    }
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    ::execv(path.c_str(), argv);
+    ::_exit(122);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::optional<uid_t> Nobody() {
+  const struct passwd* who = ::getpwnam("nobody");
+  if (who == nullptr) return std::nullopt;
+  return who->pw_uid;
+}
+
+// An exchange file that cannot be removed after a failed save is not left as it was, for the
+// host would read its own input back as the answer: it holds the empty answer instead. Tests
+// run as root, whom no permission stops: the run goes as "nobody" then.
+struct UndeletableCase {
+  const char* name;
+  fs::perms folder;
+  bool otherOwner;  // the file is not the runner's (a sticky folder keeps it then)
+};
+
+const UndeletableCase kUndeletableCases[] = {
+    {"read_only_folder",
+     fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+         fs::perms::others_read | fs::perms::others_exec,
+     false},
+    {"sticky_folder", fs::perms::all | fs::perms::sticky_bit, true},
+};
+
+void PrintTo(const UndeletableCase& c, std::ostream* os) { *os << c.name; }
+
+class UndeletableExchange : public testing::TestWithParam<UndeletableCase> {};
+
+TEST_P(UndeletableExchange, EmptyAnswerInPlace) {
+  const UndeletableCase& c = GetParam();
+  if (UnderWine()) GTEST_SKIP() << "POSIX permissions only";
+  const bool root = ::geteuid() == 0;
+  if (c.otherOwner && !root) GTEST_SKIP() << "needs a second user";
+  const std::optional<uid_t> nobody = Nobody();
+  if (root && !nobody) GTEST_SKIP() << "no user nobody";
+  struct Input {
+    const char* name;
+    std::string bytes;
+    std::string emptyAnswer;
+  };
+  for (const Input& input :
+       {Input{"code_page", "hd\r\n0 0 10 0\r\n0 5 10 5\r\n", "hq\r\n"},
+        Input{"utf8", "\xEF\xBB\xBFhd\r\n0 0 10 0\r\n", "\xEF\xBB\xBFhq\r\n"}}) {
+    SCOPED_TRACE(input.name);
+    ScratchDir dir;
+    fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    const fs::path folder = dir.Path() / "host";
+    fs::create_directory(folder);
+    const fs::path exe = InstallCommand(folder);
+    fs::permissions(exe, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    const fs::path exchange = folder / "JWC_TEMP.TXT";
+    WriteBytes(exchange, input.bytes);
+    fs::permissions(exchange, fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::group_write |
+                                  fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(folder, c.folder);
+
+    const int exitCode = RunLimited(exe, RunLimits{root ? nobody : std::nullopt, std::nullopt});
+
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(ReadBytes(exchange), input.emptyAnswer);
+    for (const std::string& name : FolderEntries(folder)) {
+      EXPECT_FALSE(name.starts_with(".tomarigi-")) << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UndeletableExchange, testing::ValuesIn(kUndeletableCases),
+                         CaseName());
+
+// A run that finds no memory to go on with (here: an exchange file far bigger than the address
+// space allowed) ends without a crash and without an answer: the input goes. In a folder where
+// it cannot go, it holds the empty answer.
+TEST(Memory, RunOutOfMemoryGivesNoAnswer) {
+  if (UnderWine()) GTEST_SKIP() << "POSIX limits only";
+  const bool root = ::geteuid() == 0;
+  const std::optional<uid_t> nobody = Nobody();
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only folder" : "writable folder");
+    if (readOnly && root && !nobody) continue;
+    ScratchDir dir;
+    fs::permissions(dir.Path(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path folder = dir.Path() / "host";
+    fs::create_directory(folder);
+    const fs::path exe = InstallCommand(folder);
+    fs::permissions(exe, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path exchange = folder / "JWC_TEMP.TXT";
+    // The selection's first lines, then a hole of a terabyte that takes no room on disk.
+    WriteBytes(exchange, "hd\r\n0 0 10 0\r\n0 5 10 5\r\n");
+    if (::truncate(exchange.c_str(), off_t{1} << 40) != 0) GTEST_SKIP() << "no sparse files";
+    fs::permissions(exchange, fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::others_read | fs::perms::others_write);
+    if (readOnly) {
+      fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    }
+
+    const int exitCode =
+        RunLimited(exe, RunLimits{readOnly && root ? nobody : std::nullopt, rlim_t{1} << 30});
+
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(exitCode, 0);
+    if (readOnly) {
+      ASSERT_EQ(fs::file_size(exchange), 4u);
+      EXPECT_EQ(ReadBytes(exchange), "hq\r\n");
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(exchange)));
+    }
+  }
 }
 
 // An exchange file that is there but cannot be read to its end gives no answer: the run does

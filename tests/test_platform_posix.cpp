@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -371,6 +373,42 @@ TEST(FileQueries, DeleteFileIfSame) {
   EXPECT_FALSE(DeleteFileIfSame(PathOf(d / "folder"), IdentityOf(PathOf(d / "folder"))));
   EXPECT_TRUE(fs::is_directory(d / "folder"));
   EXPECT_FALSE(DeleteFileIfSame(PathOf(d / "missing"), FileIdentity{}));
+}
+
+// A file is overwritten in place only while its name still stands for it, and only a regular
+// file; what cannot all be written leaves it empty (here: the file size limit).
+TEST(FileQueries, OverwriteFileIfSame) {
+  test::ScratchDir dir;
+  const fs::path d = dir.Path();
+  test::WriteBytes(d / "read", "the whole input");
+  const FileIdentity read = IdentityOf(PathOf(d / "read"));
+  EXPECT_TRUE(OverwriteFileIfSame(PathOf(d / "read"), read, "hq\r\n"));
+  EXPECT_EQ(test::ReadBytes(d / "read"), "hq\r\n");
+
+  test::WriteBytes(d / "newer", "another run's");
+  fs::rename(d / "newer", d / "read");
+  EXPECT_FALSE(OverwriteFileIfSame(PathOf(d / "read"), read, "hq\r\n"));
+  EXPECT_EQ(test::ReadBytes(d / "read"), "another run's");
+  EXPECT_FALSE(OverwriteFileIfSame(PathOf(d / "missing"), read, "hq\r\n"));
+  EXPECT_FALSE(OverwriteFileIfSame(PathOf(d / "read"), FileIdentity{}, "hq\r\n"));
+  fs::create_directory(d / "folder");
+  EXPECT_FALSE(OverwriteFileIfSame(PathOf(d / "folder"), IdentityOf(PathOf(d / "folder")), ""));
+  ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(OverwriteFileIfSame(PathOf(d / "pipe"), IdentityOf(PathOf(d / "pipe")), "hq"));
+
+  const FileIdentity now = IdentityOf(PathOf(d / "read"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const struct rlimit limit = {2, 2};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_IGN);
+    ::_exit(OverwriteFileIfSame(PathOf(d / "read"), now, "hq\r\n") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(test::ReadBytes(d / "read"), "");
 }
 
 // File names are bytes: any bytes come back from their text unchanged, and valid UTF-8 reads

@@ -189,6 +189,19 @@ bool DeleteFileIfSame(const std::u16string& path, const FileIdentity& id) {
   return ::unlink(bytes.c_str()) == 0;
 }
 
+// Opened without waiting and without taking a terminal, and looked at before anything is cut.
+bool OverwriteFileIfSame(const std::u16string& path, const FileIdentity& id,
+                         std::string_view bytes) {
+  if (!id.known || path.empty()) return false;
+  const int fd = ::open(PathBytes(path).c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool done = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && IdentityFrom(info) == id &&
+              ::ftruncate(fd, 0) == 0;
+  if (done && !WriteAll(fd, bytes)) done = ::ftruncate(fd, 0) == 0;
+  return ::close(fd) == 0 && done;
+}
+
 // The name is looked at before it is opened, so that a device is not even opened; the open
 // does not wait for a writer (a pipe) and what was opened is checked once more.
 InputFile::InputFile(const std::u16string& path) {

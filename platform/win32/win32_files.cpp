@@ -179,6 +179,25 @@ bool DeleteFileIfSame(const std::u16string& path, const FileIdentity& id) {
   return deleted;
 }
 
+bool OverwriteFileIfSame(const std::u16string& path, const FileIdentity& id,
+                         std::string_view bytes) {
+  if (!id.known || path.empty()) return false;
+  const HANDLE file =
+      CreateFileW(Wide(path), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const auto empty = [file] {
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  };
+  bool done = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+              (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IdentityFrom(info) == id &&
+              empty();
+  if (done && !(WriteAll(file, bytes) && FlushFileBuffers(file))) done = empty();
+  CloseHandle(file);
+  return done;
+}
+
 // Only a file on disk is read: a device or a pipe behind the name is never read from, so it
 // cannot make the command wait. A directory does not open without backup semantics.
 InputFile::InputFile(const std::u16string& path) {
