@@ -161,6 +161,10 @@ class InputFile {
 // For tests: from now on every InputFile read fails once `bytes` more bytes have been read;
 // nullopt ends the fault.
 void InjectReadFault(std::optional<std::uint64_t> bytes);
+// For tests: from now on every lock FileReplacer asks for is refused with the error number
+// error, as some network and FUSE file systems refuse them (ENOLCK, EOPNOTSUPP); nullopt ends
+// the fault. POSIX only: Windows takes no locks.
+void InjectLockFault(std::optional<int> error);
 
 // Writes a file through a temporary file in the same folder that is renamed over the target
 // only on Commit, so the target never holds a partial answer. The destructor removes the
@@ -170,7 +174,9 @@ void InjectReadFault(std::optional<std::uint64_t> bytes);
 // Temporary names hold a random part from the system and are created exclusively. A writer
 // keeps its temporary file locked (POSIX) or open without delete sharing (Windows) until it
 // ends; each new writer removes the temporary files of the folder that no writer holds any
-// more, left by runs that were killed.
+// more, left by runs that were killed. Where the file system refuses locks, a writer goes on
+// without one, and the temporary files there count as left behind only once they have not been
+// written for an hour.
 class FileReplacer {
  public:
   explicit FileReplacer(const std::u16string& target);
@@ -198,7 +204,8 @@ class FileReplacer {
 // as ext4 tens of milliseconds when that file's blocks were already on disk. A program with
 // more to do at its end (freeing its store) may leave that removal to a second thread from then
 // on (until it asks for it no more), and must wait for it with WaitForRemovals before it ends;
-// until then the old file may still be seen under the temporary name, locked. Windows replaces
+// until then the old file may still be seen under the temporary name, unlocked (another
+// writer's cleanup may remove it first). Windows replaces
 // a file without a removal.
 void RemoveReplacedFilesLater(bool later);
 void WaitForRemovals();

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -269,6 +271,43 @@ TEST(FileReplacer, RemovesOnlyTemporaryFilesNoOneHolds) {
   EXPECT_TRUE(running.Commit());
   EXPECT_EQ(test::ReadBytes(target), "hd\r\n");
   ::close(heldFd);
+}
+
+// Where the file system refuses locks, the answer is still written, and no writer leaves its
+// temporary file behind, whether it commits, fails or gives up; another run's temporary file
+// goes only once it has not been written for an hour, since no lock tells whether its writer
+// is still going.
+TEST(FileReplacer, WithoutLocksSavesAndLeavesOnlyRecentTemporaries) {
+  for (const int error : {ENOLCK, EOPNOTSUPP}) {
+    SCOPED_TRACE(error);
+    test::ScratchDir dir;
+    const fs::path target = dir.Path() / "JWC_TEMP.TXT";
+    test::WriteBytes(target, "the input");
+    const std::string recent = ".tomarigi-00000000000000000000000000000001.tmp";
+    const std::string old = ".tomarigi-00000000000000000000000000000002.tmp";
+    test::WriteBytes(dir.Path() / recent, "being written");
+    test::WriteBytes(dir.Path() / old, "left by a killed run");
+    const auto twoHoursAgo = fs::last_write_time(dir.Path() / old) - std::chrono::hours(2);
+    fs::last_write_time(dir.Path() / old, twoHoursAgo);
+    const auto tooRecent = fs::last_write_time(dir.Path() / recent) - std::chrono::minutes(50);
+    fs::last_write_time(dir.Path() / recent, tooRecent);
+    InjectLockFault(error);
+    {
+      FileReplacer unfinished(PathOf(target));
+      ASSERT_TRUE(unfinished.IsOpen());
+      EXPECT_TRUE(unfinished.Write("half"));
+    }
+    {
+      FileReplacer file(PathOf(target));
+      ASSERT_TRUE(file.IsOpen());
+      EXPECT_TRUE(file.Write("hd\r\n"));
+      EXPECT_TRUE(file.Commit());
+    }
+    WaitForRemovals();
+    InjectLockFault(std::nullopt);
+    EXPECT_EQ(test::ReadBytes(target), "hd\r\n");
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{recent, "JWC_TEMP.TXT"}));
+  }
 }
 
 // Files with the names the older writers used, planted in numbers, make no save fail.

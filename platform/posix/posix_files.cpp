@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,31 @@ constexpr int kTempNameAttempts = 16;
 constexpr mode_t kKeptModeBits = 0777;
 // A temporary file is readable by its owner only while it is being written.
 constexpr mode_t kTempCreateMode = 0600;
+// Where locks are refused, a temporary file not written for this long was left by a killed run.
+constexpr time_t kUnlockedStaleSeconds = 60 * 60;
+
+std::optional<int>& LockFault() {
+  static std::optional<int> error;
+  return error;
+}
+
+// Takes the lock that marks a temporary file as a running writer's, without waiting.
+bool Lock(int fd) {
+  if (const std::optional<int>& error = LockFault()) {
+    errno = *error;
+    return false;
+  }
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// Whether the last failed lock was refused by the file system itself rather than held by
+// another writer.
+bool LocksRefused(int error) {
+#if ENOTSUP != EOPNOTSUPP
+  if (error == ENOTSUP) return true;
+#endif
+  return error == ENOLCK || error == EOPNOTSUPP;
+}
 
 FileIdentity IdentityFrom(const struct stat& info) {
   return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
@@ -72,8 +98,10 @@ class Removals {
     later_ = later;
   }
 
-  // Removes the file at path, then closes lock, the descriptor that holds its lock: the lock
-  // keeps other writers' cleanups off the file until it is gone.
+  // Removes the replaced file, now under the temporary name at path, then closes lock. The lock
+  // is on the answer's inode (it was taken on the temporary file before the exchange), not on
+  // the file being removed: another writer's cleanup may find that one unlocked and remove it
+  // first, which only takes away what goes anyway (the removal here then fails quietly).
   void Remove(std::string path, int lock) {
     const auto remove = [path = std::move(path), lock] {
       ::unlink(path.c_str());  // a failure leaves a stale temporary for a later cleanup
@@ -135,7 +163,8 @@ bool StillNamed(const std::string& path, int fd) {
 
 // Removes the temporary files in folder ("" for the current one) that no running writer holds:
 // each writer keeps its own locked until it ends, so one that can be locked was left by a run
-// that was killed. Only regular files are looked at; own is skipped.
+// that was killed. Where the file system refuses locks, only one that has not been written for
+// an hour counts as left. Only regular files are looked at; own is skipped.
 void RemoveStaleTemporaries(const std::string& folder, const std::string& own) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return;
@@ -147,7 +176,12 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& own) {
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(path, fd)) ::unlink(path.c_str());
+    bool stale = Lock(fd);
+    if (!stale && LocksRefused(errno)) {
+      struct stat open {};
+      stale = ::fstat(fd, &open) == 0 && std::time(nullptr) - open.st_mtime > kUnlockedStaleSeconds;
+    }
+    if (stale && StillNamed(path, fd)) ::unlink(path.c_str());
     CloseQuietly(fd);
   }
   ::closedir(dir);
@@ -283,16 +317,25 @@ FileReplacer::FileReplacer(const std::u16string& target) : target_(target) {
       if (errno == EEXIST) continue;
       return;
     }
-    // The lock marks the file as a running writer's. Another writer's cleanup may have taken
-    // the file between its creation and the lock: then it is gone, and another name is tried.
-    const int lock = ::dup(fd);
-    if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0 || !StillNamed(name, fd)) {
+    // The lock marks the file as a running writer's; where the file system refuses locks the
+    // writer goes on without one. Another writer's cleanup may have taken the file between its
+    // creation and the lock: then it is gone, and another name is tried. Any other failure
+    // removes the file before the next name.
+    int lock = ::dup(fd);
+    bool locked = lock >= 0 && Lock(lock);
+    if (!locked && lock >= 0 && LocksRefused(errno)) {
+      CloseQuietly(lock);
+      lock = -1;
+      locked = true;
+    }
+    if (!locked || !StillNamed(name, fd)) {
+      if (StillNamed(name, fd)) ::unlink(name.c_str());
       CloseQuietly(lock);
       CloseQuietly(fd);
       continue;
     }
     handle_ = fd;
-    lock_ = lock;
+    lock_ = lock < 0 ? kNoHandle : lock;
     temp_ = PathText(name);
     RemoveStaleTemporaries(folder, name);
     return;
@@ -347,6 +390,8 @@ bool FileReplacer::Commit() {
   temp_.clear();
   return true;
 }
+
+void InjectLockFault(std::optional<int> error) { LockFault() = error; }
 
 void RemoveReplacedFilesLater(bool later) { PendingRemovals().Later(later); }
 

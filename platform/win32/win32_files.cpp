@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,8 @@ bool FileReplacer::Commit() {
   temp_.clear();
   return true;
 }
+
+void InjectLockFault(std::optional<int>) {}
 
 // A commit here replaces the file in one step: nothing is left to remove.
 void RemoveReplacedFilesLater(bool) {}
