@@ -18,6 +18,8 @@ std::u16string ExeFolder;
 namespace {
 
 constexpr int32_t kDefaultWindowPos = 50;
+// The most of the position file that is read.
+constexpr std::size_t kDatFileBytes = 512;
 
 bool IsPathDelimiter(char16_t c) { return c == platform::PathSeparator() || c == u'/'; }
 
@@ -145,7 +147,8 @@ void TForm1::OpenDatFile() {
   Fmy = kDefaultWindowPos;
   if (!FileFound(DatFile)) return;
   std::vector<std::u16string> lines;
-  if (!platform::ReadTextLines(DatFile, lines)) return;
+  // Its two lines are all it holds: what a file of any size holds beyond them is never read.
+  if (!platform::ReadTextHead(DatFile, kDatFileBytes, lines)) return;
   if (lines.size() > 0) Fmx = TextToInt(lines[0]);
   if (lines.size() > 1) Fmy = TextToInt(lines[1]);
 }

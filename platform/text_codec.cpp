@@ -283,6 +283,26 @@ bool ReadTextLines(const std::u16string& path, std::vector<std::u16string>& line
   return true;
 }
 
+bool ReadTextHead(const std::u16string& path, std::size_t maxBytes,
+                  std::vector<std::u16string>& lines) {
+  lines.clear();
+  InputFile file(path);
+  if (!file.IsOpen()) return false;
+  std::string bytes(maxBytes, '\0');
+  std::size_t used = 0;
+  while (used < maxBytes) {
+    const std::ptrdiff_t n = file.Read(bytes.data() + used, maxBytes - used);
+    if (n < 0) return false;
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  bytes.resize(used);
+  TextLineReader reader(std::move(bytes));
+  std::u16string line;
+  while (reader.NextLine(line)) lines.push_back(line);
+  return true;
+}
+
 bool WriteTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,
                     bool utf8WithMark) {
   std::string bytes;

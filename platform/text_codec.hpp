@@ -150,6 +150,10 @@ class TextLineReader {
 
 // Reads a text file as lines; false when it cannot be read.
 bool ReadTextLines(const std::u16string& path, std::vector<std::u16string>& lines);
+// The same for the file's first maxBytes bytes only, whatever its size: the rest is never read,
+// and the last line may end where they do.
+bool ReadTextHead(const std::u16string& path, std::size_t maxBytes,
+                  std::vector<std::u16string>& lines);
 // Writes lines, each followed by CR LF, as UTF-8 with mark or in the ANSI code page, replacing
 // the file through a temporary one. False on any failure (no partial file is left).
 bool WriteTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,

@@ -276,6 +276,26 @@ TEST(PositionFile, PipeOrDeviceReadsAsMissing) {
   }
 }
 
+// The position file's first lines are all that is read of it: one of a terabyte (a hole after
+// the two lines) costs no more than any other, within an address space of a gigabyte.
+TEST(PositionFile, HugeFileReadOnlyAtItsStart) {
+  if (UnderWine()) GTEST_SKIP() << "POSIX limits only";
+  ScratchDir dir;
+  const fs::path exe = InstallCommand(dir.Path());
+  const fs::path dat = dir.Path() / "tomarigi.dat";
+  WriteBytes(dat, "120\r\n80\r\n");
+  if (::truncate(dat.c_str(), off_t{1} << 40) != 0) GTEST_SKIP() << "no sparse files";
+  fs::copy_file(kData / "records.in.txt", dir.Path() / "JWC_TEMP.TXT");
+
+  EXPECT_EQ(RunLimited(exe, RunLimits{std::nullopt, rlim_t{1} << 30}), 0);
+
+  ASSERT_LT(fs::file_size(dat), 100u);
+  EXPECT_EQ(ReadBytes(dat),
+            "\xEF\xBB\xBF"
+            "120\r\n80\r\n");
+  EXPECT_EQ(ReadBytes(dir.Path() / "JWC_TEMP.TXT"), ReadBytes(kData / "records.expected.txt"));
+}
+
 // The answer keeps the exchange file's permission bits: a private file stays private, a
 // read-only one read-only (the answer still lands).
 TEST(Answer, KeepsPermissionBits) {
