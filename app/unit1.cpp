@@ -63,6 +63,13 @@ void TForm1::FormShowAt(const std::u16string& exePath) {
 
 void TForm1::ShowRun(const std::u16string& exePath) {
   window_.Minimise();
+  // Without its own folder, whole, the command has no exchange file: it reads and writes
+  // nothing, rather than take another folder (the working one) for its own.
+  if (FolderOf(exePath).empty()) {
+    OKflag = false;
+    window_.Close();
+    return;
+  }
   ExeFolder = FolderOf(exePath);
   DatFile = ChangeExtension(exePath, u".dat");
   OpenDatFile();

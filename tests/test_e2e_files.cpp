@@ -1,6 +1,7 @@
 // End-to-end runs of the built command on exchange and position files that are not what they
 // should be: unreadable, not regular files, read-only or private, beside stale temporary
 // files, in a folder whose name is not UTF-8.
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -10,9 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -336,6 +339,120 @@ TEST(Answer, StaleTemporaryFilesRemoved) {
   EXPECT_EQ(ReadBytes(dir.Path() / "JWC_TEMP.TXT"), ReadBytes(kData / "records.expected.txt"));
   EXPECT_EQ(FolderEntries(dir.Path()),
             (std::set<std::string>{"JWC_TEMP.TXT", "tomarigi", "tomarigi.dat"}));
+}
+
+// What a folder holds, folders within it too, with each file's bytes: walked a folder at a time
+// (openat), so that paths of any length are seen.
+void Snapshot(int folder, const std::string& prefix, std::map<std::string, std::string>& out) {
+  const int own = ::dup(folder);
+  DIR* dir = ::fdopendir(own);
+  if (dir == nullptr) return;
+  ::rewinddir(dir);  // the copy shares the folder's read position
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+      out[prefix + name + "/"] = "";
+      Snapshot(inner, prefix + name + "/", out);
+      ::close(inner);
+      continue;
+    }
+    std::string bytes;
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK);
+    char piece[4096];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, piece, sizeof piece)) > 0;) bytes.append(piece, n);
+    if (fd >= 0) ::close(fd);
+    out[prefix + name] = bytes;
+  }
+  ::closedir(dir);
+}
+
+// Removes what folder holds, a folder at a time.
+void EmptyFolder(int folder) {
+  const int own = ::dup(folder);
+  DIR* dir = ::fdopendir(own);
+  if (dir == nullptr) return;
+  ::rewinddir(dir);  // the copy shares the folder's read position
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  for (const std::string& name : names) {
+    if (name == "." || name == "..") continue;
+    if (::unlinkat(folder, name.c_str(), 0) == 0) continue;
+    const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (inner < 0) continue;
+    EmptyFolder(inner);
+    ::close(inner);
+    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+  }
+}
+
+// Started from a folder whose path is longer than PATH_MAX, the command cannot name its own
+// folder whole: it reads and writes nothing, neither there, nor in the working folder, nor in
+// a parent that a path cut short would name.
+TEST(CommandFolder, PathTooLongForANameTouchesNothing) {
+  if (UnderWine()) GTEST_SKIP() << "POSIX paths only";
+  ScratchDir dir;
+  const fs::path work = dir.Path() / "work";
+  fs::create_directory(work);
+  fs::copy_file(kData / "points.in.txt", work / "JWC_TEMP.TXT");
+  const std::string input = ReadBytes(kData / "points.in.txt");
+  int folder = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  const int top = ::dup(folder);
+  const std::string step(200, 'd');
+  for (std::size_t length = dir.Path().string().size(); length <= PATH_MAX + 400;
+       length += step.size() + 1) {
+    ASSERT_EQ(::mkdirat(folder, step.c_str(), 0700), 0);
+    const int inner = ::openat(folder, step.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(inner, 0);
+    // Every folder on the way holds an exchange file a path cut short could name.
+    const int exchange = ::openat(inner, "JWC_TEMP.TXT", O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(exchange, 0);
+    ASSERT_EQ(::write(exchange, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ::close(exchange);
+    ::close(folder);
+    folder = inner;
+  }
+  const std::string program = ReadBytes(TOMARIGI_EXE);
+  const int exe = ::openat(folder, "tomarigi", O_WRONLY | O_CREAT | O_EXCL, 0700);
+  ASSERT_GE(exe, 0);
+  ASSERT_EQ(::write(exe, program.data(), program.size()), static_cast<ssize_t>(program.size()));
+  ::close(exe);
+  std::map<std::string, std::string> before, after;
+  Snapshot(top, "", before);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int run = ::openat(folder, "tomarigi", O_RDONLY);
+    if (run < 0 || ::chdir(work.c_str()) != 0) ::_exit(120);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    char name[] = "tomarigi";
+    char* argv[] = {name, nullptr};
+    ::fexecve(run, argv, environ);
+    ::_exit(121);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  Snapshot(top, "", after);
+  EmptyFolder(top);
+  ::close(folder);
+  ::close(top);
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(after.size(), before.size());
+  for (const auto& [name, bytes] : before) {
+    const auto now = after.find(name);
+    ASSERT_NE(now, after.end()) << name.size() << " bytes: " << name.substr(0, 60);
+    EXPECT_EQ(now->second, bytes) << name.size() << " bytes: " << name.substr(0, 60);
+  }
 }
 
 // A folder named in CP932 (日本, not valid UTF-8) is found under its own bytes.

@@ -387,6 +387,9 @@ extern "C" void OnStopSignal(int signalNumber) {
 
 // --- Process --------------------------------------------------------------------------------
 
+// Only a whole path that can be used as a name: the link itself when the file cannot be
+// resolved (it was removed since it started), and nothing when it is longer than PATH_MAX, for
+// then it may have been cut short and would name one of its own parent folders.
 std::u16string ExecutablePath() {
   if (char* resolved = ::realpath("/proc/self/exe", nullptr); resolved != nullptr) {
     std::u16string path = PathText(resolved);
@@ -395,7 +398,7 @@ std::u16string ExecutablePath() {
   }
   std::string link(PATH_MAX, '\0');
   const ssize_t n = ::readlink("/proc/self/exe", link.data(), link.size());
-  if (n <= 0) return {};
+  if (n <= 0 || static_cast<std::size_t>(n) >= link.size() || link[0] != '/') return {};
   link.resize(static_cast<std::size_t>(n));
   return PathText(link);
 }
