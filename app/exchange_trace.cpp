@@ -82,15 +82,43 @@ void ExchangeTrace::KeepInput(const std::u16string& exeFolder, const std::u16str
   if (!platform::IsExistingFolder(folder)) return;
   std::vector<std::u16string> names;
   if (!platform::ListFiles(folder, names)) return;
-  int64_t last = 0;
-  for (const std::u16string& name : names) last = std::max(last, RunNumber(name));
-  const int64_t number = last + 1;
   folder_ = folder + platform::PathSeparator();
-  stem_ = Stem(number);
-  // The oldest runs go first, so that the folder never holds more than the runs it keeps.
+  // Each run kept, newest first: by the time its files were last written, then by its number
+  // (the runs an older version numbered past 9999 count too).
+  struct Run {
+    int64_t number = 0;
+    int64_t time = 0;
+  };
+  std::vector<Run> runs;
   for (const std::u16string& name : names) {
     const int64_t n = RunNumber(name);
-    if (n >= 0 && n <= number - kRunsKept) platform::DeleteFileAt(folder_ + name);
+    if (n < 0) continue;
+    int64_t time = 0;
+    platform::ModificationTime(folder_ + name, time);
+    const auto run =
+        std::find_if(runs.begin(), runs.end(), [n](const Run& r) { return r.number == n; });
+    if (run == runs.end()) {
+      runs.push_back(Run{n, time});
+    } else {
+      run->time = std::max(run->time, time);
+    }
+  }
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+    return a.time != b.time ? a.time > b.time : a.number > b.number;
+  });
+  const int64_t newest = runs.empty() ? 0 : runs.front().number;
+  const int64_t number = newest >= kLastNumber || newest < 0 ? 1 : newest + 1;
+  stem_ = Stem(number);
+  // The oldest runs go first, so that the folder never holds more than the runs it keeps.
+  const auto kept = static_cast<std::size_t>(kRunsKept - 1);
+  for (const std::u16string& name : names) {
+    const int64_t n = RunNumber(name);
+    if (n < 0) continue;
+    const auto at =
+        std::find_if(runs.begin(), runs.end(), [n](const Run& r) { return r.number == n; });
+    if (n == number || static_cast<std::size_t>(at - runs.begin()) >= kept) {
+      platform::DeleteFileAt(folder_ + name);
+    }
   }
   CopyFile(exchangeFile, folder_ + stem_ + std::u16string(kInSuffix));
   // The argument decides the mode: the run can be replayed in it (tomarigi-cli run --mode).

@@ -2,6 +2,8 @@
 // named "tomarigi-trace" stands beside the executable, each run keeps the exchange file as the
 // host wrote it (NNNN-in.txt), the answer (NNNN-out.txt) and the first argument the host passed
 // (NNNN-args.txt: one line, empty for none), and only the last runs are kept.
+// Runs are numbered from 0001 to 9999, then from 0001 again: the last runs are the newest by
+// time, and a run takes the number after the newest one's.
 // Nothing here changes a run: every failure is ignored.
 #pragma once
 
@@ -14,6 +16,7 @@ namespace tomarigi {
 class ExchangeTrace {
  public:
   static constexpr int32_t kRunsKept = 20;
+  static constexpr int32_t kLastNumber = 9999;
 
   // Before the run: numbers the run and copies the exchange file and the argument, when the
   // folder exists.

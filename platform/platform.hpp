@@ -29,6 +29,9 @@ bool ReadWholeFile(const std::u16string& path, std::string& bytes);
 bool IsExistingFolder(const std::u16string& path);
 // The names of the files in folder, without folders; false when it cannot be listed.
 bool ListFiles(const std::u16string& folder, std::vector<std::u16string>& names);
+// When path (links followed) was last written, in units that only compare with one another;
+// false when it cannot be looked at.
+bool ModificationTime(const std::u16string& path, std::int64_t& time);
 // Renames from to to in one step, replacing an existing to; false on any failure.
 bool MoveFileOver(const std::u16string& from, const std::u16string& to);
 // Creates a new empty folder of an unguessable name inside parent (which ends in a path

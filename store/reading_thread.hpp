@@ -61,7 +61,7 @@ class ReadingThread {
   HandOff<std::vector<StoreRoom::Room>> rooms_{1};
   std::atomic<bool> finished_{false};  // the filler has put its last batch
   StoreRoom room_;                     // the applier's
-  std::exception_ptr failure_;  // written by the filler before it ends
+  std::exception_ptr failure_;         // written by the filler before it ends
   std::optional<std::jthread> thread_;
 };
 

@@ -216,7 +216,7 @@ const UnreadableCase kUnreadableCases[] = {
      false},
     {"device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, false, true, false},
     {"folder", [](const fs::path& p) { fs::create_directory(p); }, true, false, false},
-    {"link_loop", [](const fs::path& p) { fs::create_symlink(p, p); }, true, true, false},
+    {"link_loop", [](const fs::path& p) { fs::create_symlink(p, p); }, false, true, false},
     {"no_permission",
      [](const fs::path& p) {
        fs::copy_file(kData / "points.in.txt", p);

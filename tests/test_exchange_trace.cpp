@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -87,6 +88,55 @@ TEST(ExchangeTrace, KeepsTheArgumentAndTheCompanionReplaysTheRunInItsMode) {
       {"run", "--mode", args.substr(0, args.find('\r')), (trace / "0001-in.txt").string()});
   EXPECT_EQ(replay.exitCode, 0) << replay.output;
   EXPECT_EQ(replay.output, ReadBytes(trace / "0001-out.txt"));
+}
+
+// Numbers go from 0001 to 9999 and round again; the runs kept are the last by time, whatever
+// their numbers, and a run takes the number after the newest one's.
+TEST(ExchangeTrace, NumbersWrapAfter9999AndTheNewestRunsAreKept) {
+  struct Case {
+    const char* name;
+    std::vector<int> runs;  // oldest first
+    std::string next;
+    std::vector<int> gone;
+  };
+  std::vector<int> wrapped;
+  for (int run = 9985; run <= 9999; ++run) wrapped.push_back(run);
+  for (int run = 1; run <= 7; ++run) wrapped.push_back(run);
+  std::vector<int> atTheEnd = {1};  // a run of the round before, older than all others
+  for (int run = 9990; run <= 9999; ++run) atTheEnd.push_back(run);
+  const Case cases[] = {
+      {"after_the_wrap", wrapped, "0008", {9985, 9986, 9987}},
+      {"at_9999", atTheEnd, "0001", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const fs::path exe = InstallCommand(dir.Path());
+    const fs::path trace = dir.Path() / "tomarigi-trace";
+    fs::create_directory(trace);
+    const auto now = fs::file_time_type::clock::now();
+    auto stemOf = [](int run) {
+      std::string stem = std::to_string(run);
+      return std::string(4 - stem.size(), '0') + stem;
+    };
+    for (std::size_t k = 0; k < c.runs.size(); ++k) {
+      const std::string stem = stemOf(c.runs[k]);
+      const auto time = now - std::chrono::minutes(c.runs.size() - k);
+      for (const char* suffix : {"-in.txt", "-out.txt"}) {
+        WriteBytes(trace / (stem + suffix), "run " + stem);
+        fs::last_write_time(trace / (stem + suffix), time);
+      }
+    }
+
+    EXPECT_EQ(RunOnce(dir, exe), ReadBytes(kAnswer));
+
+    EXPECT_EQ(ReadBytes(trace / (c.next + "-in.txt")), ReadBytes(kInput));
+    EXPECT_EQ(ReadBytes(trace / (c.next + "-out.txt")), ReadBytes(kAnswer));
+    for (const int run : c.gone) EXPECT_FALSE(fs::exists(trace / (stemOf(run) + "-in.txt"))) << run;
+    const std::size_t runsLeft =
+        std::min<std::size_t>(20, c.runs.size() + (c.next == "0001" ? 0 : 1));
+    EXPECT_EQ(Names(trace).size(), 2 * runsLeft + 1);  // and the new run's argument
+  }
 }
 
 TEST(ExchangeTrace, AFailedCopyChangesNothingOfTheRun) {

@@ -325,7 +325,8 @@ TEST(FileReplacer, PlantedOldNamesDoNotStopTheSave) {
 }
 
 // Only regular files are opened; nothing makes the open wait. Only a name that stands for
-// nothing is missing; what cannot be opened still tells which file it is where it can.
+// nothing is missing; what cannot be opened still tells which file it is where it can (a loop
+// of links: its first link).
 TEST(InputFile, OnlyRegularFilesOpen) {
   test::ScratchDir dir;
   const fs::path d = dir.Path();
@@ -349,7 +350,7 @@ TEST(InputFile, OnlyRegularFilesOpen) {
       {"file", true, false, true},       {"to-file", true, false, true},
       {"missing", false, true, false},   {"dangling", false, true, false},
       {"folder", false, false, true},    {"fifo", false, false, true},
-      {"to-device", false, false, true}, {"loop", false, false, false},
+      {"to-device", false, false, true}, {"loop", false, false, true},
       {"private", root, false, true},
   };
   for (const Case& c : cases) {

@@ -194,6 +194,13 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// The file a name stands for, links followed; a loop of links stands for its first link, which
+// is what there is to remove.
+bool LookAt(const std::string& path, struct stat& info) {
+  if (::stat(path.c_str(), &info) == 0) return true;
+  return errno == ELOOP && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 }  // namespace
 
 bool IsExistingFile(const std::u16string& path) {
@@ -210,7 +217,7 @@ bool DeleteFileAt(const std::u16string& path) {
 
 FileIdentity IdentityOf(const std::u16string& path) {
   struct stat info {};
-  if (path.empty() || ::stat(PathBytes(path).c_str(), &info) != 0) return {};
+  if (path.empty() || !LookAt(PathBytes(path), info)) return {};
   return IdentityFrom(info);
 }
 
@@ -218,7 +225,7 @@ bool DeleteFileIfSame(const std::u16string& path, const FileIdentity& id) {
   if (!id.known || path.empty()) return false;
   const std::string bytes = PathBytes(path);
   struct stat info {};
-  if (::stat(bytes.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  if (!LookAt(bytes, info) || S_ISDIR(info.st_mode)) return false;
   if (IdentityFrom(info) != id) return false;
   return ::unlink(bytes.c_str()) == 0;
 }
@@ -245,7 +252,7 @@ InputFile::InputFile(const std::u16string& path) {
   }
   const std::string bytes = PathBytes(path);
   struct stat info {};
-  if (::stat(bytes.c_str(), &info) != 0) {
+  if (!LookAt(bytes, info)) {
     missing_ = errno == ENOENT;
     return;
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,6 +61,13 @@ bool ListFiles(const std::u16string& folder, std::vector<std::u16string>& names)
     names.push_back(name);
   }
   ::closedir(dir);
+  return true;
+}
+
+bool ModificationTime(const std::u16string& path, std::int64_t& time) {
+  struct stat info {};
+  if (path.empty() || ::stat(PathBytes(path).c_str(), &info) != 0) return false;
+  time = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   return true;
 }
 

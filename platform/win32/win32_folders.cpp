@@ -2,6 +2,7 @@
 // companion command and the exchange trace.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,16 @@ bool ListFiles(const std::u16string& folder, std::vector<std::u16string>& names)
     names.emplace_back(reinterpret_cast<const char16_t*>(found.cFileName));
   } while (FindNextFileW(search, &found));
   FindClose(search);
+  return true;
+}
+
+bool ModificationTime(const std::u16string& path, std::int64_t& time) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (path.empty() || !GetFileAttributesExW(Wide(path), GetFileExInfoStandard, &data)) {
+    return false;
+  }
+  time = static_cast<std::int64_t>((std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                                   data.ftLastWriteTime.dwLowDateTime);
   return true;
 }
 
