@@ -58,22 +58,27 @@ struct LineShape {
   double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
 };
 
-// The entity at entry as a line or a curve; false for kinds other than 1, 2 and 3.
+// The entity at entry as a line or a curve; false for kinds other than 1, 2 and 3, and for an
+// entity the writer drops as too small to draw: it leaves the drawing with the answer, so it
+// makes no node, just as it is never picked.
 bool LoadShape(const TJGdata& jg, const TJwwEntNo& entry, bool& isLine, LineShape& line,
                TCurve& curve) {
   const auto no = static_cast<std::size_t>(entry.no);
   switch (entry.yn) {
     case kKindLine: {
       const TJwwEntLine& l = jg.EntLine[no];
+      if (!detail::LineIsSent(l.x1, l.y1, l.x2, l.y2)) return false;
       isLine = true;
       line = {l.x1, l.y1, l.x2, l.y2};
       return true;
     }
     case kKindCircle:
+      if (!detail::CircleIsSent(jg.EntCirc[no].cr)) return false;
       isLine = false;
       curve = detail::CurveOfCircle(jg.EntCirc[no]);
       return true;
     case kKindArc:
+      if (!detail::ArcIsSent(jg.EntArc[no].cr, jg.EntArc[no].he)) return false;
       isLine = false;
       curve = detail::CurveOfArc(jg.EntArc[no]);
       return true;

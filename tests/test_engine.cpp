@@ -216,14 +216,53 @@ INSTANTIATE_TEST_SUITE_P(
                       DegenerateCase{"NearlyFlatArc", kKindArc, 1, 0, 1, 0, -1e-10}),
     CaseName());
 
-TEST_F(Engine, DegenerateEntitiesStillGiveNodes) {
-  Line(30, -1e-11, 30, 1e-11);  // shorter than 1e-10: dropped by the writer, still a crossing
+// Entities the writer drops leave the drawing with the answer: they make no node on the picked
+// line either, though each crosses it where a proper one would. The proper circle shows where
+// the nodes would be.
+struct InvisibleCase {
+  const char* name;
+  int kind;
+  double cx, cy, r, he, ka;  // a line: from (cx, cy) to (r, he)
+  int32_t nodes;
+};
+class InvisibleNodes : public Engine, public ::testing::WithParamInterface<InvisibleCase> {};
+
+TEST_P(InvisibleNodes, DroppedEntitiesMakeNone) {
+  const InvisibleCase& k = GetParam();
+  if (k.kind == kKindLine) Line(k.cx, k.cy, k.r, k.he);
+  if (k.kind == kKindCircle) Circle(k.cx, k.cy, k.r);
+  if (k.kind == kKindArc) Arc(k.cx, k.cy, k.r, 0, 360, k.he, k.ka);
   const int32_t line = Line(0, 0, 100, 0);
   const Pick p = PickAt(50, 1);
   ASSERT_EQ(p.pos, line);
-  EXPECT_EQ(form.CollectNodes(p.pos, p.kind, p.index, p.fx, p.fy), 0);
-  EXPECT_EQ(form.cn, 1);
+  form.CollectNodes(p.pos, p.kind, p.index, p.fx, p.fy);
+  EXPECT_EQ(form.cn, k.nodes);
 }
+
+// The same on a picked circle, where a flattened ellipse would meet it through the ellipse
+// search.
+TEST_P(InvisibleNodes, DroppedEntitiesMakeNoneOnACircle) {
+  const InvisibleCase& k = GetParam();
+  if (k.kind == kKindLine) Line(k.cx, k.cy + 10, k.r, k.he + 10);
+  if (k.kind == kKindCircle) Circle(k.cx, k.cy + 10, k.r);
+  if (k.kind == kKindArc) Arc(k.cx, k.cy + 10, k.r, 0, 360, k.he, k.ka);
+  const int32_t circle = Circle(30, 0, 10);
+  const Pick p = PickAt(30, -10.5);
+  ASSERT_EQ(p.pos, circle);
+  form.CollectNodes(p.pos, p.kind, p.index, p.fx, p.fy);
+  EXPECT_EQ(form.cn, k.nodes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, InvisibleNodes,
+    ::testing::Values(InvisibleCase{"ShortLine", kKindLine, 30, -1e-11, 30, 1e-11, 0, 0},
+                      InvisibleCase{"ZeroCircle", kKindCircle, 30, 0, 0, 1, 0, 0},
+                      InvisibleCase{"ZeroArc", kKindArc, 30, 0, 0, 1, 0, 0},
+                      InvisibleCase{"NegativeArc", kKindArc, 30, 0, -3, 1, 0, 0},
+                      InvisibleCase{"FlatEllipse", kKindArc, 30, 0, 3, 0, 90, 0},
+                      InvisibleCase{"NearlyFlatEllipse", kKindArc, 30, 0, 3, 1e-11, 90, 0},
+                      InvisibleCase{"ProperCircle", kKindCircle, 30, 0, 3, 1, 0, 2}),
+    CaseName());
 
 // ---- Nodes ---------------------------------------------------------------------------------
 
