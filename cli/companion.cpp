@@ -238,11 +238,9 @@ bool EndsWithNoCase(std::u16string_view name, std::u16string_view suffix) {
 // Writes bytes to out ("-" or none: standard output) under the output rules.
 int Deliver(Lang lang, std::string_view bytes, const std::optional<std::u16string>& out,
             bool forPeople = false) {
-  Output output;
-  Problem problem;
-  if (!output.Open(out.value_or(u"-"), lang, problem, forPeople)) return FileError(lang, problem);
-  output.Write(bytes);
-  return output.Finish(problem) ? kExitSuccess : FileError(lang, problem);
+  Output output(out.value_or(u"-"), lang, forPeople);
+  if (output.Open() && output.Write(bytes) && output.Commit()) return kExitSuccess;
+  return FileError(lang, output.Failure());
 }
 
 // Whether the store read holds what an exchange file for the command holds: an indicated point,
@@ -288,18 +286,12 @@ int Run(const Options& options) {
   Session session;
   Input input;
   if (const std::optional<int> stop = Load(Command::kRun, options, session, input)) return *stop;
-  Output output;
-  Problem problem;
-  const std::u16string target = options.inPlace ? *options.in : options.out.value_or(u"-");
-  if (!output.Open(target, options.lang, problem)) return FileError(options.lang, problem);
-  Failure failure;
-  const bool ran = session.RunToWriter(
-      [&output](std::string_view bytes) { return output.Write(bytes); }, failure);
-  // A write that failed is told by the output, with the system's reason; the run's own failure
-  // (its working file) is told as the output's, which is what the user named.
-  if (!output.Finish(problem)) return FileError(options.lang, problem);
-  if (!ran) return NoAnswer(options.lang, input);
-  return kExitSuccess;
+  // Opened first, so that an output that cannot be made stops the run before it starts.
+  Output output(options.inPlace ? *options.in : options.out.value_or(u"-"), options.lang);
+  if (!output.Open()) return FileError(options.lang, output.Failure());
+  if (session.RunIntoSink(output)) return kExitSuccess;
+  return output.Failed() ? FileError(options.lang, output.Failure())
+                         : NoAnswer(options.lang, input);
 }
 
 int ExplainOrRender(Command command, const Options& options) {

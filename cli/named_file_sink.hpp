@@ -1,19 +1,17 @@
-// The file the companion's -o names, as the answer's sink. For now the answer goes to a
-// temporary file beside it and is renamed over it once whole (ReplacedFileSink); what the named
-// target may be and how each kind is written (a link, a device or a pipe, the input itself) is
-// decided here.
+// The file the companion's -o names, as the answer's sink: the output rules of cli/output.hpp
+// (a link followed to the file it names, a device or a pipe written as it stands).
 #pragma once
 
 #include <string>
 #include <utility>
 
-#include "store/file_sinks.hpp"
+#include "cli/output.hpp"
 
 namespace tomarigi::cli {
 
-class NamedFileSink : public ReplacedFileSink {
+class NamedFileSink : public Output {
  public:
-  explicit NamedFileSink(std::u16string target) : ReplacedFileSink(std::move(target)) {}
+  explicit NamedFileSink(std::u16string target) : Output(std::move(target), Lang::kEnglish) {}
 };
 
 }  // namespace tomarigi::cli

@@ -1,32 +1,36 @@
 // The output rules of the companion.
 #include "cli/output.hpp"
 
+#include <utility>
+
 #include "cli/session.hpp"
 
 namespace tomarigi::cli {
 
-Output::Output() = default;
+Output::Output(std::u16string name, Lang lang, bool forPeople)
+    : name_(std::move(name)), forPeople_(forPeople), standard_(name_ == u"-") {
+  shown_ = standard_ ? std::u16string(Text(lang, Msg::kStandardOutput)) : name_;
+}
+
 Output::~Output() = default;
 
-Problem Output::Failed(Msg what) const { return Problem{name_, what, error_}; }
+void Output::Fail(Msg what, const platform::SystemError& error) {
+  failed_ = true;
+  problem_ = Problem{shown_, what, error};
+}
 
-bool Output::Open(const std::u16string& name, Lang lang, Problem& problem, bool forPeople) {
-  forPeople_ = forPeople;
-  if (name == u"-") {
-    standard_ = true;
-    name_ = Text(lang, Msg::kStandardOutput);
-    return true;
-  }
-  name_ = name;
-  const platform::OutputPlace place = platform::PlaceOfOutput(name);
+bool Output::Open() {
+  failed_ = false;
+  if (standard_ || stream_) return true;
+  file_.reset();
+  const platform::OutputPlace place = platform::PlaceOfOutput(name_);
   switch (place.kind) {
-    case platform::OutputPlace::Kind::kFolder:
-      problem = Problem{name_, Msg::kIsFolder, {}};
-      return false;
+    case platform::OutputPlace::Kind::kFolder: Fail(Msg::kIsFolder, {}); return false;
     case platform::OutputPlace::Kind::kStream:
       stream_ = std::make_unique<platform::OutputStream>(place.path);
       if (!stream_->IsOpen()) {
-        problem = Problem{name_, Msg::kCannotWrite, stream_->Error()};
+        Fail(Msg::kCannotWrite, stream_->Error());
+        stream_.reset();
         return false;
       }
       return true;
@@ -36,12 +40,16 @@ bool Output::Open(const std::u16string& name, Lang lang, Problem& problem, bool 
   if (!file_->IsOpen()) {
     const platform::SystemError error = platform::LastSystemError();
     const std::u16string folder = FolderOf(place.path);
-    const bool noFolder = !folder.empty() && !platform::IsExistingFolder(folder);
-    problem = Problem{name_, noFolder ? Msg::kNoSuchFolder : Msg::kCannotWrite, error};
+    Fail(!folder.empty() && !platform::IsExistingFolder(folder) ? Msg::kNoSuchFolder
+                                                                : Msg::kCannotWrite,
+         error);
+    file_.reset();
     return false;
   }
   return true;
 }
+
+bool Output::IsOpen() const { return standard_ || stream_ != nullptr || file_ != nullptr; }
 
 bool Output::Write(std::string_view bytes) {
   if (failed_) return false;
@@ -55,25 +63,24 @@ bool Output::Write(std::string_view bytes) {
     done = file_->Write(bytes);
   }
   if (!done) {
-    failed_ = true;
-    error_ = stream_ ? stream_->Error() : platform::LastSystemError();
+    Fail(Msg::kCannotWrite, stream_ ? stream_->Error() : platform::LastSystemError());
   }
   return done;
 }
 
-bool Output::Finish(Problem& problem) {
-  if (!failed_) {
-    if (stream_ && !stream_->Close()) {
-      failed_ = true;
-      error_ = stream_->Error();
-    } else if (file_ && !file_->Commit()) {
-      failed_ = true;
-      error_ = platform::LastSystemError();
-    }
+bool Output::Commit() {
+  if (failed_) return false;
+  if (stream_ && !stream_->Close()) {
+    Fail(Msg::kCannotWrite, stream_->Error());
+  } else if (file_ && !file_->Commit()) {
+    Fail(Msg::kCannotWrite, platform::LastSystemError());
   }
-  if (failed_) problem = Failed(Msg::kCannotWrite);
+  stream_.reset();
+  file_.reset();
   return !failed_;
 }
+
+void Output::Abandon() { file_.reset(); }
 
 bool IsTheInput(const std::u16string& out, const platform::WholeInput& in) {
   if (!in.regular || !in.identity.known || out == u"-") return false;

@@ -43,6 +43,9 @@ class Session {
   bool RunToWriter(const std::function<bool(std::string_view)>& write, Failure& failure);
   // The run for its record only (and the kinds before it); the answer goes nowhere.
   bool RunForRecord(Failure& failure);
+  // The run with its record kept and its answer written to sink; false when the answer could
+  // not be written whole.
+  bool RunIntoSink(AnswerSink& sink);
 
   int32_t Mode() const { return form_.AppMode; }
   const TJGdata& Store() const { return *form_.JG; }
@@ -56,10 +59,6 @@ class Session {
   int32_t RecordLine(int32_t pos) const;
 
  private:
-  // The run with its record kept and its answer written to sink; false when the answer could
-  // not be written whole.
-  bool RunIntoSink(AnswerSink& sink);
-
   // The form is never shown: the companion drives its run directly.
   std::unique_ptr<platform::FormWindow> window_;
   TForm1 form_;
