@@ -16,6 +16,7 @@
 #include "engine/engine_detail.hpp"
 #include "geom/angles.hpp"
 #include "geom/tolerances.hpp"
+#include "platform/text_codec.hpp"
 #include "store/jgdata.hpp"
 #include "store/records.hpp"
 
@@ -610,23 +611,6 @@ void AppendJsonPair(std::string& out, const std::array<double, 2>& at) {
   out += ']';
 }
 
-std::string Number(double value) {
-  std::string out;
-  AppendJsonNumber(out, value);
-  return out;
-}
-
-std::string PointText(const std::array<double, 2>& at) {
-  return "(" + Number(at[0]) + ", " + Number(at[1]) + ")";
-}
-
-std::string EntityText(const EntityRef& entity) {
-  std::string text = KindName(entity.kind);
-  text += " at position " + std::to_string(entity.pos);
-  text += entity.line > 0 ? ", line " + std::to_string(entity.line) : ", a piece";
-  return text;
-}
-
 }  // namespace
 
 Diagnostics Diagnose(const Session& session, std::optional<double> gap) {
@@ -694,34 +678,50 @@ void AppendJsonDiagnostics(std::string& out, const PointDiagnostics& point) {
   out += ']';
 }
 
-void AppendTableDiagnostics(std::string& out, const PointDiagnostics& point) {
+void AppendTableDiagnostics(std::string& out, const PointDiagnostics& point, Lang lang) {
+  auto number = [](double value) { return TableNumber(value); };
+  auto place = [&](const std::array<double, 2>& at) {
+    return u"(" + number(at[0]) + u", " + number(at[1]) + u")";
+  };
+  auto count = [](int64_t value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+  };
+  auto entity = [&](const EntityRef& e) {
+    return e.line > 0 ? Format(lang, Msg::kDiagEntityLine,
+                               {KindWord(lang, e.kind), count(e.pos), count(e.line)})
+                      : Format(lang, Msg::kDiagEntityPiece, {KindWord(lang, e.kind), count(e.pos)});
+  };
+  std::u16string text;
   if (point.runnerUp) {
-    out += "  runner-up " + EntityText(point.runnerUp->entity) + ", distance " +
-           Number(point.runnerUp->distance);
-    if (point.runnerUp->nearTie) out += "   <- near tie";
-    out += "\n";
+    text += Format(lang, Msg::kDiagRunnerUp,
+                   {entity(point.runnerUp->entity), number(point.runnerUp->distance)});
+    if (point.runnerUp->nearTie) text += Text(lang, Msg::kDiagNearTie);
+    text += u"\n";
   }
-  out += "  near misses ";
-  if (point.nearMisses.empty()) out += "none";
+  text += Text(lang, Msg::kDiagNearMisses);
+  if (point.nearMisses.empty()) text += Text(lang, Msg::kTableNone);
   for (std::size_t k = 0; k < point.nearMisses.size(); ++k) {
     const NearMiss& miss = point.nearMisses[k];
-    if (k > 0) out += "\n              ";
-    out += EntityText(miss.entity) + ": gap " + Number(miss.gap) + " at " + PointText(miss.at);
+    if (k > 0) text += u"\n              ";
+    text +=
+        Format(lang, Msg::kDiagNearMiss, {entity(miss.entity), number(miss.gap), place(miss.at)});
   }
-  out += "\n";
+  text += u"\n";
   for (const MergedNode& node : point.merged) {
-    out += "  merged   " + PointText(node.at) + ":";
+    text += Format(lang, Msg::kDiagMerged, {place(node.at)});
     for (std::size_t e = 0; e < node.entities.size(); ++e) {
-      out += e > 0 ? ", " : " ";
-      out += node.entities[e].line > 0 ? "line " + std::to_string(node.entities[e].line)
-                                       : "piece at " + std::to_string(node.entities[e].pos);
+      text += e > 0 ? u", " : u" ";
+      text += node.entities[e].line > 0
+                  ? Format(lang, Msg::kDiagMergedLine, {count(node.entities[e].line)})
+                  : Format(lang, Msg::kDiagMergedPiece, {count(node.entities[e].pos)});
     }
-    out += "\n";
+    text += u"\n";
   }
-  for (const int32_t k : point.tiny) {
-    out += "  tiny     piece " + std::to_string(k + 1) +
-           ", shorter than a millionth of the selection's diagonal\n";
-  }
+  for (const int32_t k : point.tiny) text += Format(lang, Msg::kDiagTiny, {count(k + 1)}) + u"\n";
+  std::string bytes;
+  platform::Utf16ToUtf8(text, bytes);
+  out += bytes;
 }
 
 }  // namespace tomarigi::cli

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/messages.hpp"
 #include "cli/session.hpp"
 
 namespace tomarigi::cli {
@@ -63,7 +64,7 @@ Diagnostics Diagnose(const Session& session, std::optional<double> gap);
 
 // The fields a point gains in explain's JSON, each after ",\n" at the point's indent.
 void AppendJsonDiagnostics(std::string& out, const PointDiagnostics& point);
-// The lines a point gains in explain's table.
-void AppendTableDiagnostics(std::string& out, const PointDiagnostics& point);
+// The lines a point gains in explain's table, in lang.
+void AppendTableDiagnostics(std::string& out, const PointDiagnostics& point, Lang lang);
 
 }  // namespace tomarigi::cli

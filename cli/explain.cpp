@@ -224,6 +224,14 @@ std::u16string PointText(Lang lang, const Session& session, const TTracePoint& p
 
 }  // namespace
 
+std::u16string TableNumber(double value) {
+  if (!std::isfinite(value)) return u"null";
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                    std::chars_format::general, kTableDigits);
+  return std::u16string(buffer, result.ptr);
+}
+
 void AppendJsonNumber(std::string& out, double value) {
   if (!std::isfinite(value)) {
     out += "null";
@@ -272,7 +280,7 @@ std::string ExplainTable(const Session& session, const Diagnostics& diagnostics,
     std::string text;
     platform::Utf16ToUtf8(PointText(lang, session, point), text);
     bytes += text;
-    if (point.pos >= 0) AppendTableDiagnostics(bytes, diagnostics.points[i]);
+    if (point.pos >= 0) AppendTableDiagnostics(bytes, diagnostics.points[i], lang);
   }
   return bytes;
 }

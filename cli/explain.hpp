@@ -13,6 +13,8 @@ namespace tomarigi::cli {
 std::string ExplainJson(const Session& session, const Diagnostics& diagnostics);
 std::string ExplainTable(const Session& session, const Diagnostics& diagnostics, Lang lang);
 
+// A real for people: at most ten significant digits, trailing zeros dropped.
+std::u16string TableNumber(double value);
 // A real as the shortest text that reads back as the same double; null when not finite.
 void AppendJsonNumber(std::string& out, double value);
 

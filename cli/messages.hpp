@@ -90,11 +90,21 @@ enum class Msg : std::uint16_t {
   kTableNodeNumber,  // {1} k
   kTablePieces,
   kTableNewPenMark,
-  kPieceLine,       // {1} kind, {2} (x1, y1), {3} (x2, y2)
-  kPieceRound,      // {1} kind, {2} (cx, cy), {3} radius
-  kPieceArcAngles,  // {1} start, {2} end
-  kPieceFlatness,   // {1}
-  kPieceTilt,       // {1}
+  kDiagRunnerUp,  // {1} entity, {2} distance
+  kDiagNearTie,
+  kDiagNearMisses,
+  kDiagNearMiss,     // {1} entity, {2} gap, {3} (x, y)
+  kDiagMerged,       // {1} (x, y)
+  kDiagMergedLine,   // {1} line
+  kDiagMergedPiece,  // {1} position
+  kDiagTiny,         // {1} piece
+  kDiagEntityLine,   // {1} kind, {2} position, {3} line
+  kDiagEntityPiece,  // {1} kind, {2} position
+  kPieceLine,        // {1} kind, {2} (x1, y1), {3} (x2, y2)
+  kPieceRound,       // {1} kind, {2} (cx, cy), {3} radius
+  kPieceArcAngles,   // {1} start, {2} end
+  kPieceFlatness,    // {1}
+  kPieceTilt,        // {1}
   kKindLine,
   kKindCircle,
   kKindArc,

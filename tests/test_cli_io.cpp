@@ -181,6 +181,13 @@ TEST(CliLanguage, AnswersAndJsonAreTheSameInEveryLanguage) {
         "線（位置 0、ファイルの 8 行目）", "← 新しい線色・線種"}) {
     EXPECT_NE(table.out.find(part), std::string::npos) << part << " missing from\n" << table.out;
   }
+  // What was nearly found, in Japanese too.
+  const CliResult near =
+      RunCli({"explain", (kData / "engine" / "two_points.in.txt").string()}, japanese);
+  for (const char* part : {"次に近い 線（位置 1、11 行目）、距離 20", "近い図形    なし",
+                           "多重交点 (30, 0): 11 行目, 位置 4 の分かれた図形"}) {
+    EXPECT_NE(near.out.find(part), std::string::npos) << part << " missing from\n" << near.out;
+  }
   const CliResult missing = RunCli({"run", "/no/such/file.txt"}, japanese);
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err,
