@@ -22,6 +22,7 @@
 #include "engine/engine_detail.hpp"
 #include "geom/angles.hpp"
 #include "geom/text.hpp"
+#include "platform/text_codec.hpp"
 #include "store/entity_rules.hpp"
 #include "store/jgdata.hpp"
 #include "store/records.hpp"
@@ -310,7 +311,12 @@ std::string ShortNumber(double value) {
 
 std::string PointText(double x, double y) { return "(" + Number(x) + ", " + Number(y) + ")"; }
 
-std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+// Text of the picture (UTF-8, Japanese too) as an argument of the catalogue's texts.
+std::u16string Wide(const std::string& utf8) {
+  std::u16string text;
+  platform::Utf8ToUtf16(utf8, text);
+  return text;
+}
 
 const char* KindName(int32_t kind) {
   switch (kind) {

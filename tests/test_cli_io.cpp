@@ -188,6 +188,10 @@ TEST(CliLanguage, AnswersAndJsonAreTheSameInEveryLanguage) {
                            "多重交点 (30, 0): 11 行目, 位置 4 の分かれた図形"}) {
     EXPECT_NE(near.out.find(part), std::string::npos) << part << " missing from\n" << near.out;
   }
+  // The picture's tooltips, whose parts are texts of the catalogue themselves.
+  const CliResult picture = RunCli({"render", kWorked.string(), "-o", "-"}, japanese);
+  EXPECT_NE(picture.out.find("<title>8 行目: 線、線色 5、線種 3"), std::string::npos)
+      << picture.out.substr(0, 2000);
   const CliResult missing = RunCli({"run", "/no/such/file.txt"}, japanese);
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err,
