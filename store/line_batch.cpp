@@ -2,6 +2,9 @@
 // as bytes, other lines decoded.
 #include "store/line_batch.hpp"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "store/jgdata.hpp"
 #include "store/plain_line.hpp"
 #include "store/record_table.hpp"
@@ -25,26 +28,31 @@ void AddPlainLineAt(TJGdata& jg, const double* v, bool asWritten, std::uint64_t 
 
 bool LineBatch::Fill(platform::TextLineReader& lines, bool readPlain) {
   readPlain_ = readPlain;
-  entries_.clear();
-  plain_.clear();
+  // Entries and plain values go straight into room made once, not through push_back.
+  if (entries_.size() < kFullLines) entries_.resize(kFullLines);
+  if (plain_.size() < 4 * kFullLines) plain_.resize(4 * kFullLines);
+  count_ = 0;
+  std::size_t plainAt = 0;
   bytes_.clear();
   wide_.clear();
   std::string_view line;
   bool ascii = false;
   std::array<double, 4> values{};
   bool asWritten = false;
-  while (entries_.size() < kFullLines && bytes_.size() < kFullBytes) {
+  while (count_ < kFullLines && bytes_.size() < kFullBytes) {
     if (!lines.NextRawLine(line, ascii)) return false;
     const std::uint64_t offset = lines.LastLineOffset();
     if (!ascii) {
       lines.DecodeLine(line, false, decoded_);
-      entries_.push_back(Entry{Kind::kWide, false, wide_.size(), decoded_.size(), offset});
+      entries_[count_++] = Entry{Kind::kWide, false, wide_.size(), decoded_.size(), offset};
       wide_ += decoded_;
     } else if (readPlain && ParsePlainLineBytes(line, values, asWritten)) {
-      entries_.push_back(Entry{Kind::kPlain, asWritten, plain_.size(), line.size(), offset});
-      plain_.insert(plain_.end(), values.begin(), values.end());
+      entries_[count_++] = Entry{Kind::kPlain, asWritten, plainAt, line.size(), offset};
+      std::copy(values.begin(), values.end(),
+                plain_.begin() + static_cast<std::ptrdiff_t>(plainAt));
+      plainAt += values.size();
     } else {
-      entries_.push_back(Entry{Kind::kAscii, false, bytes_.size(), line.size(), offset});
+      entries_[count_++] = Entry{Kind::kAscii, false, bytes_.size(), line.size(), offset};
       bytes_ += line;
     }
   }
@@ -67,7 +75,8 @@ void LineBatch::ApplyEach(TJGdata& jg, Words& words, RecordLineNotes* notes) {
   bytes_.append(platform::TextLineReader::kRawLineSlack, '\0');
   std::array<double, 4> values{};
   bool asWritten = false;
-  for (const Entry& e : entries_) {
+  for (std::size_t k = 0; k < count_; ++k) {
+    const Entry& e = entries_[k];
     switch (e.kind) {
       case Kind::kPlain:
         AddPlainLineAt(jg, plain_.data() + e.at, e.asWritten, e.offset, e.size);

@@ -64,7 +64,8 @@ class LineBatch {
   };
 
   bool readPlain_ = true;
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_;  // the first count_ are the batch's
+  std::size_t count_ = 0;
   std::vector<double> plain_;
   std::string bytes_;
   std::u16string wide_;
