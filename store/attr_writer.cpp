@@ -37,19 +37,19 @@ void TJGdata::S_Init() {
 }
 
 void TJGdata::S_Comment(std::u16string_view s) {
-  std::u16string& line = detail::StartRecord(u"h#");
+  std::u16string& line = detail::StartRecord(recordLine_, u"h#");
   line += s;
   SendMem(line);
 }
 
 void TJGdata::S_Area() {
-  std::u16string& line = detail::StartRecord(u"hn ");
+  std::u16string& line = detail::StartRecord(recordLine_, u"hn ");
   detail::AppendReals(line, {AreaX1, AreaY1, AreaX2, AreaY2});
   SendMem(line);
 }
 
 void TJGdata::SendLGrp(int32_t lgrp) {
-  std::u16string& line = detail::StartRecord(u"lg");
+  std::u16string& line = detail::StartRecord(recordLine_, u"lg");
   detail::AppendHexText(line, lgrp);
   SendMem(line);
   w_LGrp = lgrp;
@@ -58,7 +58,7 @@ void TJGdata::SendLGrp(int32_t lgrp) {
 }
 
 void TJGdata::SendLay(int32_t lay) {
-  std::u16string& line = detail::StartRecord(u"ly");
+  std::u16string& line = detail::StartRecord(recordLine_, u"ly");
   detail::AppendHexText(line, lay);
   SendMem(line);
   w_Lay = lay;
@@ -66,7 +66,7 @@ void TJGdata::SendLay(int32_t lay) {
 }
 
 void TJGdata::SendCol(int32_t col) {
-  std::u16string& line = detail::StartRecord(u"lc");
+  std::u16string& line = detail::StartRecord(recordLine_, u"lc");
   AppendIntText(line, col);
   SendMem(line);
   w_Col = col;
@@ -75,7 +75,7 @@ void TJGdata::SendCol(int32_t col) {
 }
 
 void TJGdata::SendLtp(int32_t ltp) {
-  std::u16string& line = detail::StartRecord(u"lt");
+  std::u16string& line = detail::StartRecord(recordLine_, u"lt");
   AppendIntText(line, ltp);
   SendMem(line);
   w_Ltp = ltp;
@@ -83,7 +83,7 @@ void TJGdata::SendLtp(int32_t ltp) {
 }
 
 void TJGdata::SendWid(int32_t wid) {
-  std::u16string& line = detail::StartRecord(u"lw");
+  std::u16string& line = detail::StartRecord(recordLine_, u"lw");
   AppendIntText(line, wid);
   SendMem(line);
   w_Wid = wid;
@@ -107,11 +107,11 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
       mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
   if (!w_FlgMjs && mjs == w_Mjs && !freeSizeChanged) return;
   if (mjs != 0) {
-    std::u16string& line = detail::StartRecord(u"cn");
+    std::u16string& line = detail::StartRecord(recordLine_, u"cn");
     AppendIntText(line, mjs);
     SendMem(line);
   } else {
-    std::u16string& line = detail::StartRecord(u"cn0 ");
+    std::u16string& line = detail::StartRecord(recordLine_, u"cn0 ");
     detail::AppendReals(line, {mw, mh, md, static_cast<double>(col)});
     SendMem(line);
     w_MjsW = mw;
@@ -126,7 +126,7 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
 void TJGdata::S_Mbs(int32_t mbs) {
   if (mbs < 0 || mbs > kMaxBasePoint) mbs = 0;
   if (!w_FlgMbs && mbs == w_Mbs) return;
-  std::u16string& line = detail::StartRecord(u"cc");
+  std::u16string& line = detail::StartRecord(recordLine_, u"cc");
   AppendIntText(line, mbs);
   SendMem(line);
   w_Mbs = mbs;
@@ -137,7 +137,7 @@ void TJGdata::S_Mbs(int32_t mbs) {
 void TJGdata::S_Font(const std::u16string& fnt) {
   const std::u16string& font = (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
   if (!w_FlgFont && font == w_Font) return;
-  std::u16string& line = detail::StartRecord(u"cn\"$");
+  std::u16string& line = detail::StartRecord(recordLine_, u"cn\"$");
   line += font;
   SendMem(line);
   w_Font = font;
@@ -147,7 +147,7 @@ void TJGdata::S_Font(const std::u16string& fnt) {
 void TJGdata::S_PCol(int32_t col, int32_t mode) {
   if (mode == 1) col = GetColorItems(col);
   if (!w_FlgPCol && col == w_PtCol) return;
-  std::u16string& line = detail::StartRecord(u"pn");
+  std::u16string& line = detail::StartRecord(recordLine_, u"pn");
   AppendIntText(line, col);
   SendMem(line);
   w_PtCol = col;
@@ -159,7 +159,7 @@ void TJGdata::S_PCol(int32_t col, int32_t mode) {
 void TJGdata::S_SCol(int32_t col) {
   col = SolidValueOrZero(col);
   if (!w_FlgCol && w_Col == kSolidColour && !w_FlgSCol && col == w_SlCol) return;
-  std::u16string& line = detail::StartRecord(u"lc10 ");
+  std::u16string& line = detail::StartRecord(recordLine_, u"lc10 ");
   AppendIntText(line, col);
   SendMem(line);
   w_SlCol = col;

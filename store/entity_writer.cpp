@@ -24,11 +24,11 @@ std::string_view TextKeyword(int32_t no) {
 
 // What follows the numbers of a text record: a blank and the double quote that opens the text,
 // which runs to the end of the line.
-std::u16string& StartTextTail() { return detail::StartRecord(u" \""); }
+std::u16string& StartTextTail(std::u16string& line) { return detail::StartRecord(line, u" \""); }
 
 // What follows the numbers of a record that ends in a code: a blank and the code.
-std::u16string& CodeTail(int32_t cod) {
-  std::u16string& tail = detail::StartRecord(u" ");
+std::u16string& CodeTail(std::u16string& line, int32_t cod) {
+  std::u16string& tail = detail::StartRecord(line, u" ");
   AppendIntText(tail, cod);
   return tail;
 }
@@ -77,7 +77,7 @@ void TJGdata::S_Ten(double x, double y) { SendReals("pt ", {x, y}); }
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
   cod = KnownMarkCode(cod);
   if (detail::IsZeroComponent(bai)) bai = 1.0;
-  SendReals("pt ", {x, y, bai, ang}, CodeTail(cod));
+  SendReals("pt ", {x, y, bai, ang}, CodeTail(recordLine_, cod));
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
@@ -95,7 +95,7 @@ void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2,
                      const std::u16string& m) {
   if (!detail::TextIsSent(x2, y2, m)) return;
-  std::u16string& tail = StartTextTail();
+  std::u16string& tail = StartTextTail(recordLine_);
   tail += m;
   SendReals(TextKeyword(no), {x1, y1, x2, y2}, tail);
 }
@@ -107,7 +107,7 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   if (!detail::DimIsSent(lx1, ly1, lx2, ly2, tx2, ty2)) return;
   SendMem(u"msg");
   SendReals("", {lx1, ly1, lx2, ly2});
-  std::u16string& tail = StartTextTail();
+  std::u16string& tail = StartTextTail(recordLine_);
   if (detail::IsBlankText(m)) {
     const double d = PointDistance(lx1, ly1, lx2, ly2);
     AppendFloatText(tail, std::trunc(d / kEps + 0.5) * kEps);
@@ -142,13 +142,13 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod) {
   if (!detail::SolidCIsSent(r, h, cod)) return;
-  SendReals("sc ", {x, y, r, h, ka, sa, da}, CodeTail(cod));
+  SendReals("sc ", {x, y, r, h, ka, sa, da}, CodeTail(recordLine_, cod));
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int32_t cod) {
   if (!detail::SolidDIsSent(r, h, cod)) return;
-  SendReals("se ", {x, y, r, h, ka, sa, da}, CodeTail(cod));
+  SendReals("se ", {x, y, r, h, ka, sa, da}, CodeTail(recordLine_, cod));
 }
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,

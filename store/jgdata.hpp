@@ -450,6 +450,8 @@ class TJGdata {
   LineCopier lineCopier_;
   int32_t ownLinePos_ = -1;
   std::vector<int32_t> recordLines_;
+  // The writer's record being built (see detail::StartRecord).
+  std::u16string recordLine_;
   // The words of ReadTempLine, made on its first call.
   std::unique_ptr<detail::Words> lineWords_;
 };

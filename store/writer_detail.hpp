@@ -13,10 +13,9 @@
 
 namespace tomarigi::detail {
 
-// One record is built at a time; reusing the buffer keeps steady-state output free of heap
-// allocation. Returns the buffer emptied and holding keyword.
-inline std::u16string& StartRecord(std::u16string_view keyword) {
-  thread_local std::u16string line;
+// One record is built at a time, in the store's buffer for it (TJGdata's recordLine_); reusing
+// it keeps steady-state output free of heap allocation. Returns line emptied and holding keyword.
+inline std::u16string& StartRecord(std::u16string& line, std::u16string_view keyword) {
   line.assign(keyword);
   return line;
 }
