@@ -11,12 +11,12 @@
 #include <thread>
 
 #include "base/pipeline.hpp"
-
 #include "store/answer_sink.hpp"
 #include "store/output_lines.hpp"
 
 namespace tomarigi {
 
+// How the threaded writer works.
 struct AnswerOptions {
   // For tests: called on the second thread before it writes a block and before each chunk, to
   // let the two threads meet at other moments. Null (the default) calls nothing.
@@ -83,7 +83,7 @@ class AnswerWriter {
   void Pause() const {
     if (options_.pauseForTests != nullptr) options_.pauseForTests();
   }
-  // The block's text to the file; a failure that leaves no room for the text fails the answer.
+  // The block's text to the sink; a failure that leaves no room for the text fails the answer.
   void Write(const OutputBlock& block, int32_t last, bool utf8);
 
   AnswerSink& sink_;
@@ -91,7 +91,7 @@ class AnswerWriter {
   ChunkedOutput out_;
   OutputBlock block_;  // the lines being written, or the storage they leave for the next ones
   bool blockUtf8_ = false;
-  bool failed_ = false;  // a failure other than the file's own
+  bool failed_ = false;  // a failure other than the sink's own
 
   // A block goes to the thread through todo_ and comes back through done_; one is out at most.
   HandOff<bool> todo_{1};
