@@ -45,7 +45,8 @@ bool TJGdata::SendOwnLine() {
 }
 
 ExchangeFileSink TJGdata::ExchangeFileAt(const std::u16string& fn) const {
-  return ExchangeFileSink(fn, fn == tempName_ ? std::optional(tempIdentity_) : std::nullopt);
+  return ExchangeFileSink(fn, fn == tempName_ ? std::optional(tempIdentity_) : std::nullopt,
+                          MojiCode);
 }
 
 void TJGdata::BeginAnswer(const std::u16string& fn) {

@@ -1,6 +1,8 @@
 // The answer's file sinks.
 #include "store/file_sinks.hpp"
 
+#include "store/answer_writer.hpp"
+
 namespace tomarigi {
 
 // A temporary file begun before goes first, with what was written to it.
@@ -10,9 +12,14 @@ bool ReplacedFileSink::Open() {
   return file_->IsOpen();
 }
 
+void DropExchangeFile(const std::u16string& fn, const platform::FileIdentity& id, bool utf8) {
+  if (platform::DeleteFileIfSame(fn, id)) return;
+  platform::OverwriteFileIfSame(fn, id, EmptyAnswer(utf8));
+}
+
 void ExchangeFileSink::Abandon() {
   ReplacedFileSink::Abandon();
-  if (read_) platform::DeleteFileIfSame(Target(), *read_);
+  if (read_) DropExchangeFile(Target(), *read_, utf8_);
 }
 
 }  // namespace tomarigi

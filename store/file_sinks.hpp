@@ -34,16 +34,23 @@ class ReplacedFileSink : public AnswerSink {
 // The host's exchange file, replaced by the answer. A failed answer also removes the exchange
 // file the run read (while it is still that file, not one another run has put there since), so
 // that the host finds no answer and leaves the drawing as it was.
+// Takes the exchange file fn away while it is still the file id, so that the host finds no answer
+// and leaves the drawing as it was: removed, or, where it cannot be removed (a read-only folder, a
+// sticky one), emptied and given the empty answer (utf8: with the mark), or at least emptied.
+void DropExchangeFile(const std::u16string& fn, const platform::FileIdentity& id, bool utf8);
+
 class ExchangeFileSink : public ReplacedFileSink {
  public:
-  // read: the file the run read at fn, when it read fn.
-  ExchangeFileSink(std::u16string fn, std::optional<platform::FileIdentity> read)
-      : ReplacedFileSink(std::move(fn)), read_(read) {}
+  // read: the file the run read at fn, when it read fn; utf8: whether it had the UTF-8 mark.
+  ExchangeFileSink(std::u16string fn, std::optional<platform::FileIdentity> read, bool utf8)
+      : ReplacedFileSink(std::move(fn)), read_(read), utf8_(utf8) {}
 
+  // The answer goes, and so does the file read (DropExchangeFile).
   void Abandon() override;
 
  private:
   std::optional<platform::FileIdentity> read_;
+  bool utf8_ = false;
 };
 
 }  // namespace tomarigi

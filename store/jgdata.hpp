@@ -459,9 +459,4 @@ class TJGdata {
 // The default font "<ＭＳ ゴシック>".
 const std::u16string& DefaultFontName();
 
-// Takes the exchange file fn away while it is still the file id, so that the host finds no answer
-// and leaves the drawing as it was: removed, or, where it cannot be removed (a read-only folder, a
-// sticky one), emptied and given the empty answer (utf8: with the mark), or at least emptied.
-void DropExchangeFile(const std::u16string& fn, const platform::FileIdentity& id, bool utf8);
-
 }  // namespace tomarigi

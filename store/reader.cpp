@@ -68,11 +68,6 @@ void TJGdata::DropTempFile(const std::u16string& fn) {
   if (fn == tempName_) DropExchangeFile(fn, tempIdentity_, MojiCode);
 }
 
-void DropExchangeFile(const std::u16string& fn, const platform::FileIdentity& id, bool utf8) {
-  if (platform::DeleteFileIfSame(fn, id)) return;
-  platform::OverwriteFileIfSame(fn, id, EmptyAnswer(utf8));
-}
-
 bool TJGdata::ReadTempLines(platform::TextLineReader& lines, std::uint64_t expectedBytes,
                             const ReadOptions& options) {
   if (lines.Encoding() == platform::TextEncoding::Utf8) MojiCode = true;
