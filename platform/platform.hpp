@@ -152,11 +152,17 @@ class InputFile {
   std::ptrdiff_t ReadAt(std::uint64_t offset, char* into, std::size_t n);
   // The file's size when it was opened; 0 when unknown.
   std::uint64_t Size() const { return size_; }
+  // Whether the open file is still as it was when it was opened: the same size, modification
+  // time and change time (on Windows the last write and change times). False once it cannot
+  // be looked at. No other process may write the file on Windows while it is open here, where
+  // the system lets that be refused.
+  bool Unchanged() const;
 
  private:
   static constexpr std::intptr_t kNoHandle = -1;
   std::intptr_t handle_ = kNoHandle;  // a file descriptor or a HANDLE
   std::uint64_t size_ = 0;
+  std::int64_t stamp_[3] = {};  // the size, modification and change times when opened
   FileIdentity identity_;
   bool missing_ = false;
 };

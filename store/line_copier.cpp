@@ -31,6 +31,11 @@ void LineCopier::Keep(std::unique_ptr<platform::InputFile> file) {
     Clear();
     return;
   }
+  // A file written to while it was read may hold other lines than the ones read.
+  if (!file->Unchanged()) {
+    Clear();
+    return;
+  }
   file_ = std::move(file);
   fileSize_ = file_->Size();
 }
@@ -53,7 +58,11 @@ void LineCopier::Clear() {
 }
 
 // Reads the window from offset on; a read that fails or stops short of the file's size as it
-// was ends the reading back for good.
+// was ends the reading back for good. So does a file that has changed since it was opened (its
+// size, modification or change time), looked at once the window is read: a write that reached
+// the window's bytes changed them first, so every line copied from it is a line that was read.
+// One look per window costs next to nothing; comparing each window with the bytes first read
+// would cost keeping those bytes, or a digest of them, for the whole run.
 bool LineCopier::Fill(std::uint64_t offset) {
   if (window_.empty()) window_.resize(kWindowBytes);
   windowAt_ = offset;
@@ -68,6 +77,10 @@ bool LineCopier::Fill(std::uint64_t offset) {
       return false;
     }
     windowBytes_ += static_cast<std::size_t>(got);
+  }
+  if (!file_->Unchanged()) {
+    failed_ = true;
+    return false;
   }
   return true;
 }

@@ -3,8 +3,12 @@
 // that the answer is byte for byte the formatted one, also when the file cannot be read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -177,10 +181,16 @@ struct Answer {
 
 // One run of the command on the selection, as the host starts it; readBack limits what may be
 // read from the exchange file once it has been read in.
-Answer RunCommand(const std::string& selection, std::optional<std::uint64_t> readBack) {
+// edit, when given, changes the exchange file once it has been read in.
+Answer RunCommand(const std::string& selection, std::optional<std::uint64_t> readBack,
+                  const std::function<void(const std::filesystem::path&)>& edit = nullptr) {
   ScratchDir dir;
   const auto path = dir.Path() / "JWC_TEMP.TXT";
   WriteBytes(path, selection);
+  // Written some time ago, as the host wrote it before it started the command: an edit now
+  // gives the file another modification time, however coarse the file system's clock.
+  std::filesystem::last_write_time(path,
+                                   std::filesystem::last_write_time(path) - std::chrono::hours(2));
   ExeFolder = U(dir.Path().string() + "/");
   platform::NullWindow window;
   TForm1 form(window);
@@ -189,6 +199,7 @@ Answer RunCommand(const std::string& selection, std::optional<std::uint64_t> rea
   form.JG->S_Init();
   Answer answer;
   for (int32_t pos = 0; pos < form.JG->EntN; ++pos) answer.ownLines += form.JG->HasOwnLine(pos);
+  if (edit) edit(path);
   platform::InjectReadFault(readBack);
   form.RunGaibuProc();
   platform::InjectReadFault(std::nullopt);
@@ -219,6 +230,25 @@ TEST_P(OwnLineRuns, AnswerIsTheFormattedOne) {
   EXPECT_NE(copied.bytes.find("hd\r\n"), std::string::npos);
   EXPECT_EQ(copied.bytes, formatted.bytes);
   EXPECT_EQ(both.bytes, formatted.bytes);
+}
+
+// An exchange file written to after it was read (here every '3' becomes 'X' in place, as
+// another program or a sync tool may do) gives the answer of what was read: not one line of the
+// edited file is copied into it.
+TEST_P(OwnLineRuns, InputEditedAfterReadingIsNotCopied) {
+  const RunCase& c = GetParam();
+  const std::string selection = RandomSelection(c.seed, 40000, c.utf8);
+  ASSERT_EQ(selection.find('X'), std::string::npos);
+  const Answer formatted = RunCommand(selection, 0);
+  const Answer edited = RunCommand(selection, std::nullopt, [](const std::filesystem::path& path) {
+    std::string bytes = ReadBytes(path);
+    std::replace(bytes.begin(), bytes.end(), '3', 'X');
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  });
+  EXPECT_GT(edited.ownLines, 8000);
+  EXPECT_EQ(edited.bytes.find('X'), std::string::npos);
+  EXPECT_EQ(edited.bytes, formatted.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, OwnLineRuns,

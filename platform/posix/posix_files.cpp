@@ -194,6 +194,15 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// What changes whenever the file's bytes do: its size, and its modification and change times
+// in nanoseconds.
+void StampOf(const struct stat& info, std::int64_t (&stamp)[3]) {
+  constexpr std::int64_t kNanoseconds = 1000000000;
+  stamp[0] = static_cast<std::int64_t>(info.st_size);
+  stamp[1] = static_cast<std::int64_t>(info.st_mtim.tv_sec) * kNanoseconds + info.st_mtim.tv_nsec;
+  stamp[2] = static_cast<std::int64_t>(info.st_ctim.tv_sec) * kNanoseconds + info.st_ctim.tv_nsec;
+}
+
 // The file a name stands for, links followed; a loop of links stands for its first link, which
 // is what there is to remove.
 bool LookAt(const std::string& path, struct stat& info) {
@@ -270,6 +279,15 @@ InputFile::InputFile(const std::u16string& path) {
   identity_ = IdentityFrom(info);
   handle_ = fd;
   if (info.st_size > 0) size_ = static_cast<std::uint64_t>(info.st_size);
+  StampOf(info, stamp_);
+}
+
+bool InputFile::Unchanged() const {
+  struct stat info {};
+  if (handle_ == kNoHandle || ::fstat(static_cast<int>(handle_), &info) != 0) return false;
+  std::int64_t now[3];
+  StampOf(info, now);
+  return now[0] == stamp_[0] && now[1] == stamp_[1] && now[2] == stamp_[2];
 }
 
 InputFile::~InputFile() {

@@ -87,6 +87,21 @@ bool RenameOpenFile(HANDLE file, const std::u16string& target) {
                                     static_cast<DWORD>(buffer.size())) != 0;
 }
 
+// What changes whenever the file's bytes do: its size, and its last write and change times.
+bool StampOf(HANDLE file, std::int64_t (&stamp)[3]) {
+  FILE_BASIC_INFO times{};
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size) ||
+      !GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times)) {
+    stamp[0] = stamp[1] = stamp[2] = -1;
+    return false;
+  }
+  stamp[0] = size.QuadPart;
+  stamp[1] = times.LastWriteTime.QuadPart;
+  stamp[2] = times.ChangeTime.QuadPart;
+  return true;
+}
+
 // The names GetTempFileNameW gave earlier versions: "tmg", one to four hexadecimal digits,
 // ".tmp".
 bool IsOlderTemporaryName(std::u16string_view name) {
@@ -206,8 +221,14 @@ InputFile::InputFile(const std::u16string& path) {
     missing_ = true;
     return;
   }
-  const HANDLE file = CreateFileW(Wide(path), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  // No one may write the file while it is open here, so that what was read stays what is
+  // there; a file another program holds open for writing still opens, and Unchanged tells.
+  HANDLE file = CreateFileW(Wide(path), GENERIC_READ, kShareAll & ~DWORD{FILE_SHARE_WRITE}, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
+    file = CreateFileW(Wide(path), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  }
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     missing_ = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -227,6 +248,13 @@ InputFile::InputFile(const std::u16string& path) {
   if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
     size_ = static_cast<std::uint64_t>(size.QuadPart);
   }
+  StampOf(file, stamp_);
+}
+
+bool InputFile::Unchanged() const {
+  std::int64_t now[3];
+  return handle_ != kNoHandle && StampOf(AsHandle(handle_), now) && now[0] == stamp_[0] &&
+         now[1] == stamp_[1] && now[2] == stamp_[2];
 }
 
 InputFile::~InputFile() {
