@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/default_init_allocator.hpp"
 #include "platform/text_codec.hpp"
 
 namespace tomarigi {
@@ -64,9 +65,10 @@ class LineBatch {
   };
 
   bool readPlain_ = true;
-  std::vector<Entry> entries_;  // the first count_ are the batch's
+  // Room made once and default-initialised: only what a batch fills is ever touched.
+  std::vector<Entry, DefaultInitAllocator<Entry>> entries_;  // the first count_ are the batch's
   std::size_t count_ = 0;
-  std::vector<double> plain_;
+  std::vector<double, DefaultInitAllocator<double>> plain_;
   std::string bytes_;
   std::u16string wide_;
   std::u16string decoded_;
