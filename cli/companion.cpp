@@ -18,6 +18,7 @@
 #include "cli/output.hpp"
 #include "cli/render.hpp"
 #include "cli/session.hpp"
+#include "cli/view.hpp"
 #include "platform/platform.hpp"
 #include "platform/text_codec.hpp"
 #include "store/entity_rules.hpp"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr std::u16string_view kName = u"tomarigi-cli";
 
-enum class Command { kRun, kExplain, kRender };
+enum class Command { kRun, kExplain, kRender, kView };
 
 std::u16string_view CommandWord(Command command) {
   switch (command) {
@@ -306,13 +307,20 @@ int ExplainOrRender(Command command, const Options& options) {
     return Deliver(options.lang, ExplainTable(session, diagnostics, options.lang), options.out,
                    /*forPeople=*/true);
   }
+  const std::u16string fileName = input.name.substr(FolderOf(input.name).size());
+  if (command == Command::kView) {
+    ViewOptions view;
+    view.lang = options.lang;
+    view.fileName = fileName;
+    return Deliver(options.lang, ViewHtml(session, diagnostics, view), options.out);
+  }
   RenderOptions render;
   render.lang = options.lang;
   render.view = options.view.value_or(RenderView::kBoth);
   render.width = options.width.value_or(0.0);
   render.closeUps = !options.noCloseUps;
   render.onlyPoint = options.point;
-  render.fileName = input.name.substr(FolderOf(input.name).size());
+  render.fileName = fileName;
   if (options.point > 0) {
     const auto& points = session.Record().points;
     if (std::none_of(points.begin(), points.end(),
@@ -332,6 +340,7 @@ std::optional<std::u16string> CheckOptions(Command command, const Options& optio
   if (!options.in) return Format(lang, Msg::kInputMissing);
   if (options.inPlace && options.out) return Format(lang, Msg::kInPlaceAndOutput);
   if (options.inPlace && *options.in == u"-") return Format(lang, Msg::kInPlaceNeedsFile);
+  if (command == Command::kView && !options.out) return Format(lang, Msg::kViewNeedsOutput);
   if (command == Command::kRender) {
     if (options.noCloseUps && options.point > 0) return Format(lang, Msg::kNoCloseUpsAndPoint);
     if (!options.out) return Format(lang, Msg::kRenderNeedsOutput);
@@ -380,6 +389,9 @@ int RunCompanion(const std::vector<std::u16string>& given) {
   } else if (first == u"render") {
     command = Command::kRender;
     help = Msg::kHelpRender;
+  } else if (first == u"view") {
+    command = Command::kView;
+    help = Msg::kHelpView;
   } else {
     return UsageError(lang, u"", Format(lang, Msg::kUnknownCommand, {first}));
   }

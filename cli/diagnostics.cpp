@@ -479,6 +479,71 @@ Box Extent(const Session& session) {
   return box;
 }
 
+// The nodes of the picked curve by their parameter along it, to find those near a place
+// without looking at every one.
+class NodeIndex {
+ public:
+  NodeIndex(const Shape& picked, const std::vector<std::array<double, 2>>& nodes)
+      : picked_(picked), nodes_(nodes) {
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+      order_.push_back({ParamOf(nodes[n][0], nodes[n][1]), n});
+    }
+    std::sort(order_.begin(), order_.end());
+  }
+
+  // The nodes within reach of (x, y).
+  std::vector<std::size_t> Near(double x, double y, double reach) const {
+    std::vector<std::size_t> found;
+    if (order_.empty()) return found;
+    const double s = ParamOf(x, y), ds = ParamReach(reach);
+    auto scan = [&](double from, double to) {
+      auto it =
+          std::lower_bound(order_.begin(), order_.end(), std::pair<double, std::size_t>{from, 0});
+      for (; it != order_.end() && it->first <= to; ++it) {
+        const auto& node = nodes_[it->second];
+        if (Distance(node[0], node[1], x, y) <= reach) found.push_back(it->second);
+      }
+    };
+    if (!std::isfinite(ds)) {
+      scan(-kInfinity, kInfinity);
+      return found;
+    }
+    scan(s - ds, s + ds);
+    if (!picked_.isLine) {  // across the start of the turn
+      if (s - ds < 0.0) scan(s - ds + 360.0, 360.0);
+      if (s + ds > 360.0) scan(0.0, s + ds - 360.0);
+    }
+    return found;
+  }
+
+ private:
+  // A point's parameter: along a line its share of the length (not clamped), on a curve the
+  // angle of the point it stands for.
+  double ParamOf(double x, double y) const {
+    if (picked_.isLine) {
+      const double dx = picked_.x2 - picked_.x1, dy = picked_.y2 - picked_.y1;
+      const double length2 = dx * dx + dy * dy;
+      return length2 > 0.0 ? ((x - picked_.x1) * dx + (y - picked_.y1) * dy) / length2 : 0.0;
+    }
+    return CircularParam(picked_, x, y);
+  }
+  // How far the parameter moves at most along a given distance.
+  double ParamReach(double reach) const {
+    if (picked_.isLine) {
+      const double length = Distance(picked_.x1, picked_.y1, picked_.x2, picked_.y2);
+      return length > 0.0 ? reach / length : kInfinity;
+    }
+    const double least = std::fabs(picked_.c.r) * std::min(1.0, std::fabs(picked_.c.he));
+    // Near the centre every angle is near: look at all.
+    return least > 0.0 && reach < least ? 2.0 * std::asin(std::min(1.0, reach / least)) / kDegree
+                                        : kInfinity;
+  }
+
+  const Shape& picked_;
+  const std::vector<std::array<double, 2>>& nodes_;
+  std::vector<std::pair<double, std::size_t>> order_;
+};
+
 EntityRef Ref(const Session& session, int32_t pos, int32_t kind) {
   return EntityRef{pos, kind, session.RecordLine(pos)};
 }
@@ -522,10 +587,8 @@ PointDiagnostics DiagnosePoint(const Session& session, const TTracePoint& point,
   }
 
   const double near = std::max(gap, kMeetTolerance);
-  auto atNode = [&](double x, double y) {
-    return std::any_of(point.nodes.begin(), point.nodes.end(),
-                       [&](const auto& node) { return Distance(node[0], node[1], x, y) <= near; });
-  };
+  const NodeIndex nodes(picked, point.nodes);
+  auto atNode = [&](double x, double y) { return !nodes.Near(x, y, near).empty(); };
   struct Found {
     NearMiss miss;
     double s = 0.0;
@@ -536,18 +599,22 @@ PointDiagnostics DiagnosePoint(const Session& session, const TTracePoint& point,
     const int32_t kind = kinds[static_cast<std::size_t>(p)];
     if (p == point.pos || kind < kKindLine || kind > kKindArc) continue;
     Shape other;
-    if (!LoadShape(jg, kind, noAt(p), other)) continue;
-    for (std::size_t n = 0; n < point.nodes.size(); ++n) {
-      const auto& node = point.nodes[n];
-      if (other.box.Holds(node[0], node[1], kMeetTolerance) &&
-          NearestOn(other, node[0], node[1]).d <= kMeetTolerance) {
-        meeting[n].push_back(Ref(session, p, kind));
+    if (!LoadShape(jg, kind, noAt(p), other) || !picked.box.Meets(other.box, near)) continue;
+    const std::vector<Place> places = ClosePlaces(picked, other, gap);
+    // The nodes it meets: near a place where it comes closest to the picked curve.
+    for (const Place& place : places) {
+      if (!(place.d <= near)) continue;
+      for (const std::size_t n : nodes.Near(place.x, place.y, near)) {
+        const auto& node = point.nodes[n];
+        if ((meeting[n].empty() || meeting[n].back().pos != p) &&
+            NearestOn(other, node[0], node[1]).d <= kMeetTolerance) {
+          meeting[n].push_back(Ref(session, p, kind));
+        }
       }
     }
-    if (!picked.box.Meets(other.box, gap)) continue;
     // One near miss for each place, the nearest of the candidates there.
     std::vector<Place> kept;
-    for (const Place& place : ClosePlaces(picked, other, gap)) {
+    for (const Place& place : places) {
       if (!(place.d <= gap) || atNode(place.x, place.y)) continue;
       auto same = std::find_if(kept.begin(), kept.end(), [&](const Place& k) {
         return Distance(k.x, k.y, place.x, place.y) <= near;

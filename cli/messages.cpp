@@ -30,6 +30,7 @@ constexpr Entry kEntries[] = {
      u"  run      write the answer the command would give the host\n"
      u"  explain  show, point by point, the entity picked, its nodes, the stretch and the pieces\n"
      u"  render   draw the selection before and after the run as an SVG picture\n"
+     u"  view     write a page that shows the run in a web browser, with pan, zoom and the points\n"
      u"\n"
      u"Options:\n"
      u"  -h, --help     show this help (COMMAND --help shows the command's)\n"
@@ -50,6 +51,7 @@ constexpr Entry kEntries[] = {
      u"  run      Tomarigi が CADソフトに返す答えを書き出します\n"
      u"  explain  指示点ごとに、選ばれた図形、その交点、変わる区間、書き出す図形を表示します\n"
      u"  render   実行前と実行後の図を SVG ファイルに描きます\n"
+     u"  view     実行前と実行後を移動・拡大して見られるブラウザ用のページを書き出します\n"
      u"\n"
      u"オプション:\n"
      u"  -h, --help     この使い方を表示します（コマンド --help でそのコマンドの使い方）\n"
@@ -342,6 +344,35 @@ constexpr Entry kEntries[] = {
     {Msg::kPicPieceOf, u"piece of point {1}", u"指示点 {1} で分割された図形"},
     {Msg::kPicReplaced, u"replaced by the run", u"実行で置き換え"},
     {Msg::kPicNewPen, u"new pen", u"新しい線色・線種"},
+    {Msg::kViewPoints, u"Indicated points", u"指示点"},
+    {Msg::kViewFit, u"Whole drawing", u"全体を表示"},
+    {Msg::kViewHint, u"drag to pan · wheel, + and \u2212 to zoom · click a point to see it",
+     u"ドラッグで移動 · ホイールか + と \u2212 で拡大縮小 · 指示点をクリックでその場所へ"},
+    {Msg::kHelpView,
+     u"Usage: tomarigi-cli view [--mode 1|2|3] IN -o OUT.html [--gap G]\n"
+     u"\n"
+     u"Writes one self-contained HTML page that shows the selection of IN before and after the\n"
+     u"run (a toggle), pans by dragging and zooms with the wheel and with + and \u2212. A list\n"
+     u"beside it holds the indicated points: clicking one zooms to its stretch and shows its\n"
+     u"explanation; hovering an entity shows its record line and attributes. The page fetches\n"
+     u"nothing; any current web browser opens it.\n"
+     u"\n"
+     u"  --mode 1|2|3   1 colour (the default), 2 line type, 3 both (or /2, /3)\n"
+     u"  -o OUT.html    the page's file; \"-o -\" for standard output\n"
+     u"  --gap G        the near-miss gap in drawing units (as explain)\n"
+     u"  -h, --help     show this help\n",
+     u"使い方: tomarigi-cli view [--mode 1|2|3] 入力 -o 出力.html [--gap G]\n"
+     u"\n"
+     u"入力の選択図形を実行前と実行後で切り替えて見られる HTML のページを1つ書きます。ドラッグで\n"
+     u"移動し、ホイールか + と \u2212 で拡大縮小します。横の一覧には指示点が並び、クリックすると\n"
+     u"その区間へ拡大して説明を表示します。図形にマウスを重ねると、ファイルの行と属性を表示し\n"
+     u"ます。ページは何も読み込まず、今のブラウザならどれでも開けます。\n"
+     u"\n"
+     u"  --mode 1|2|3   1 線色（既定）、2 線種、3 両方（/2、/3 とも書けます）\n"
+     u"  -o 出力.html   ページのファイル。-o - なら標準出力に書きます\n"
+     u"  --gap G        届かない交差とみなすすき間（図面の単位。explain と同じ）\n"
+     u"  -h, --help     この使い方を表示します\n"},
+    {Msg::kViewNeedsOutput, u"-o OUT.html is missing", u"-o 出力.html を指定してください"},
 };
 // clang-format on
 

@@ -161,6 +161,11 @@ enum class Msg : std::uint16_t {
   kPicPieceOf,     // {1} point
   kPicReplaced,
   kPicNewPen,
+  kViewPoints,
+  kViewFit,
+  kViewHint,
+  kHelpView,
+  kViewNeedsOutput,
 
   kCount
 };

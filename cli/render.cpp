@@ -503,6 +503,7 @@ class Picture {
 
   // The entity's geometry as an element; halo draws it as a wide emphasis stroke instead.
   void Entity(int32_t kind, int32_t no, const char* halo);
+  void PieceHalo(const TTracePiece& piece);
   void Stroke(const Pen& pen, const char* halo);
   void Line(double x1, double y1, double x2, double y2, const Pen& pen, const char* halo);
   void Curve(const TCurve& c, const Pen& pen, const char* halo);
@@ -561,38 +562,19 @@ void Picture::Prepare() {
   const auto count = static_cast<std::size_t>(jg_.EntN);
   boxes_.resize(count);
   const std::vector<int32_t>& before = session_.KindsBefore();
-  std::vector<int32_t> used;
-  std::set<int32_t> colours;
-  std::size_t light = 0, lines = 0;
   for (std::size_t p = 0; p < count; ++p) {
     const TJwwEntNo& entry = jg_.EntNo[p];
     const int32_t kind = p < before.size() ? before[p] : entry.yn;
     boxes_[p] = EntityBounds(jg_, kind != 0 ? kind : KindBefore(static_cast<int32_t>(p)), entry.no);
     all_.Add(boxes_[p]);
-    for (const int32_t k : {kind, entry.yn}) {
-      if (const TJwwEntAttr* att = AttrOf(jg_, k, entry.no)) colours.insert(att->Col);
-    }
-    if (entry.yn == kKindLine) {
-      ++lines;
-      if (Luminance(palette_.Rgb(jg_.EntLine[static_cast<std::size_t>(entry.no)].att.Col)) > 0.85)
-        ++light;
-    }
   }
   for (const TTracePoint& point : record_.points) all_.Add(point.x, point.y);
   if (all_.Empty()) all_ = Bounds{0.0, 0.0, 100.0, 100.0};
-  dark_ = lines > 0 && light * 2 > lines;
-  // The marks stand apart from the screen colours and from every colour the drawing uses.
-  for (int32_t k = 0; k <= 9; ++k) used.push_back(TJGdata::GetColorDisp(k));
-  for (const int32_t c : colours) used.push_back(palette_.Rgb(c));
-  used.push_back(dark_ ? 0x1e1e1e : 0xffffff);
-  used.push_back(FromHex(kNearMissRgb));
-  const int32_t marker = Distinct(kMarkerChoices, used);
-  marker_ = ColourText(marker);
-  used.push_back(marker);
-  const int32_t picked = Distinct(kPickedHaloChoices, used);
-  pickedHalo_ = ColourText(picked);
-  used.push_back(picked);
-  newPenHalo_ = ColourText(Distinct(kNewPenHaloChoices, used));
+  const Look look = ChooseLook(session_);
+  dark_ = look.dark;
+  marker_ = look.marker;
+  pickedHalo_ = look.pickedHalo;
+  newPenHalo_ = look.newPenHalo;
 
   const bool both = options_.view == RenderView::kBoth;
   const double fallback = both ? 2.0 * kPanelWidth + kGap : kPanelWidth;
@@ -915,6 +897,20 @@ void Picture::Entity(int32_t kind, int32_t no, const char* halo) {
   }
 }
 
+void Picture::PieceHalo(const TTracePiece& piece) {
+  const char* halo = newPenHalo_.c_str();
+  if (piece.kind == kKindLine) {
+    Line(piece.x1, piece.y1, piece.x2, piece.y2, Pen{}, halo);
+  } else if (piece.kind == kKindCircle) {
+    Curve(TCurve{piece.cx, piece.cy, piece.r, 1.0, 0.0, kFullTurn, 0.0}, Pen{}, halo);
+  } else if (piece.kind == kKindArc) {
+    TJwwEntArc arc;
+    arc.cx = piece.cx, arc.cy = piece.cy, arc.cr = piece.r;
+    arc.sa = piece.sa, arc.ea = piece.ea, arc.he = piece.he, arc.ka = piece.ka;
+    Curve(detail::CurveOfArc(arc), Pen{}, halo);
+  }
+}
+
 void Picture::TextBlock(double x, double y, const std::vector<std::string>& lines, double size,
                         const char* colour, bool bold) {
   for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -948,10 +944,12 @@ void Picture::PanelEntities(const PanelSpec& spec) {
   });
   out_ += "<g class=\"emphasis\">\n";
   if (spec.after) {
-    for (const int32_t p : newPen) {
-      const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(p)];
-      if (entry.yn != 0) Entity(entry.yn, entry.no, newPenHalo_.c_str());
-    }
+    // From the record: a stretch that a later point cut again keeps its halo.
+    forPoints([&](const TTracePoint& point) {
+      for (const TTracePiece& piece : point.pieces) {
+        if (piece.newPen) PieceHalo(piece);
+      }
+    });
   } else {
     forPoints([&](const TTracePoint& point) {
       if (point.pos >= 0 && point.pos < jg_.EntN) {
@@ -1360,6 +1358,57 @@ std::string Picture::Draw() {
 }
 
 }  // namespace
+
+Look ChooseLook(const Session& session) {
+  const TJGdata& jg = session.Store();
+  const Palette palette(jg);
+  const std::vector<int32_t>& before = session.KindsBefore();
+  std::set<int32_t> colours;
+  std::size_t light = 0, lines = 0;
+  for (std::size_t p = 0; p < static_cast<std::size_t>(jg.EntN); ++p) {
+    const TJwwEntNo& entry = jg.EntNo[p];
+    const int32_t kind = p < before.size() ? before[p] : entry.yn;
+    for (const int32_t k : {kind, entry.yn}) {
+      if (const TJwwEntAttr* att = AttrOf(jg, k, entry.no)) colours.insert(att->Col);
+    }
+    if (entry.yn == kKindLine) {
+      ++lines;
+      if (Luminance(palette.Rgb(jg.EntLine[static_cast<std::size_t>(entry.no)].att.Col)) > 0.85)
+        ++light;
+    }
+  }
+  Look look;
+  // A light background unless most of the drawing's lines are light themselves.
+  look.dark = lines > 0 && light * 2 > lines;
+  // The marks stand apart from the screen colours and from every colour the drawing uses.
+  std::vector<int32_t> used;
+  for (int32_t k = 0; k <= 9; ++k) used.push_back(TJGdata::GetColorDisp(k));
+  for (const int32_t c : colours) used.push_back(palette.Rgb(c));
+  used.push_back(look.dark ? 0x1e1e1e : 0xffffff);
+  used.push_back(FromHex(kNearMissRgb));
+  const int32_t marker = Distinct(kMarkerChoices, used);
+  look.marker = ColourText(marker);
+  used.push_back(marker);
+  const int32_t picked = Distinct(kPickedHaloChoices, used);
+  look.pickedHalo = ColourText(picked);
+  used.push_back(picked);
+  look.newPenHalo = ColourText(Distinct(kNewPenHaloChoices, used));
+  look.nearMiss = kNearMissColour;
+  return look;
+}
+
+std::string ScreenColour(const Session& session, int32_t colour) {
+  return ColourText(Palette(session.Store()).Rgb(colour));
+}
+
+std::string SolidColour(const Session& session, int32_t colour, int32_t value) {
+  return colour == kSolidColour ? ColourText(value & 0xFFFFFF) : ScreenColour(session, colour);
+}
+
+const char* DashOf(int32_t lineType) {
+  if (lineType < 0 || lineType >= static_cast<int32_t>(std::size(kDashes))) return nullptr;
+  return kDashes[lineType];
+}
 
 void AppendXmlText(std::string& out, std::u16string_view text) { AppendXmlText(out, Utf8(text)); }
 

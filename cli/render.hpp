@@ -25,6 +25,19 @@ struct RenderOptions {
 inline constexpr double kPanelWidth = 880.0;
 inline constexpr double kNarrowestPicture = 240.0;
 
+// The picture's own colours for a drawing: a dark background or a light one, and marks and
+// halos that stand apart from every colour the drawing uses.
+struct Look {
+  bool dark = false;
+  std::string marker, pickedHalo, newPenHalo, nearMiss;
+};
+Look ChooseLook(const Session& session);
+// Colour number colour as the picture draws it ("#rrggbb"); a solid's, with its own value.
+std::string ScreenColour(const Session& session, int32_t colour);
+std::string SolidColour(const Session& session, int32_t colour, int32_t value);
+// The dash pattern of a line type in pixels; nullptr for a solid line.
+const char* DashOf(int32_t lineType);
+
 std::string RenderSvg(const Session& session, const Diagnostics& diagnostics,
                       const RenderOptions& options);
 

@@ -42,7 +42,7 @@ bool HoldsNonAscii(std::u16string_view text) {
 
 bool IsHelp(Msg id) {
   return id == Msg::kHelpMain || id == Msg::kHelpRun || id == Msg::kHelpExplain ||
-         id == Msg::kHelpRender;
+         id == Msg::kHelpRender || id == Msg::kHelpView;
 }
 
 // The texts that are alike in both languages by design: symbols only.

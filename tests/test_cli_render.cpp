@@ -159,5 +159,27 @@ TEST(CliRender, OptionsTrimAndSizeThePicture) {
   }
 }
 
+// The view's page holds everything it needs (the browser test in tests/browser drives it).
+TEST(CliView, ThePageFetchesNothingAndHoldsEveryPoint) {
+  ScratchDir dir;
+  const fs::path html = dir.Path() / "view.html";
+  const fs::path input = kData / "cli" / "text_escape.in.txt";
+  const CommandResult result = RunCommand(kCli, {"view", input.string(), "-o", html.string()});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const std::string page = ReadBytes(html);
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+  for (const char* outside : {"src=", "href=", "http:", "https:", "@import", "url("}) {
+    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+  }
+  EXPECT_NE(page.find("default-src 'none'"), std::string::npos);
+  // The text with markup characters stays data: no "<" of it reaches the markup.
+  EXPECT_NE(page.find("a\\u003cb \\u0026 c=\\\"d\\\""), std::string::npos);
+  EXPECT_EQ(page.find("a<b"), std::string::npos);
+  EXPECT_NE(page.find("{\"n\":1,"), std::string::npos);
+  const CommandResult missing = RunCommand(kCli, {"view", input.string()});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.output.find("-o OUT.html"), std::string::npos) << missing.output;
+}
+
 }  // namespace
 }  // namespace tomarigi::test
