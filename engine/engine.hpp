@@ -48,8 +48,8 @@ struct IndexOptions {
 
 // How a picked curve's crossings are worked out.
 struct NodeOptions {
-  // From this many elliptic searches among a picked curve's crossing candidates on, a helper
-  // thread works them out ahead of the pass that takes their results.
+  // From this many elliptic searches among a picked curve's crossing candidates on, helper
+  // threads work them out ahead of the pass that takes their results.
   int32_t searchesAheadFrom = 2;
   // Called before each search worked out ahead, on any thread (tests pause there).
   void (*searchPause)() = nullptr;

@@ -98,10 +98,11 @@ struct CurveCrossing {
 };
 
 // The elliptic searches of a curve's pass over its candidates, which cost as much as some
-// hundreds of entities looked at each. With several of them a helper thread works them out in
-// the pass's order, ahead of it; the pass takes each result when it comes to it, and while one is
-// not done it works out the next that nobody has started. The pass looks at Escape where it
-// always did, and every result is that of the same call made in the pass.
+// hundreds of entities looked at each. With several of them helper threads (one per core but the
+// pass's own) work them out in the pass's order, ahead of it; the pass takes each result when it
+// comes to it, and while one is not done it works out the next that nobody has started. The pass
+// looks at Escape where it always did, and every result is that of the same call made in the
+// pass, whatever the number of helpers or their pace.
 class SearchesAhead {
  public:
   using Search = std::function<int32_t(const TCurve& other, CurveCrossing& out)>;

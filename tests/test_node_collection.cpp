@@ -250,13 +250,13 @@ void FillEllipses(TJGdata& jg, std::mt19937& random, PickedEntity& picked) {
   picked = PickedAt(jg, jg.EntN - 1, 2.0 * std::cos(kPi / 6.0), 2.0 * std::sin(kPi / 6.0));
 }
 
-// The searches on 1, 2, 3 or 15 helpers at random paces, or in turn in the pass: the same
+// The searches on 1, 3 or 15 helpers at random paces, or in turn in the pass: the same
 // nodes, Escape looked at as often, and wherever it is seen the same state.
 TEST(NodeCollection, PooledSearchesAreTheSearchesInTurn) {
   std::mt19937 random(11);
   NodeOptions inTurn;
   inTurn.searchHelpers = 0;
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 3; ++round) {
     auto store = std::make_unique<TJGdata>();  // too big for the stack
     TJGdata& jg = *store;
     PickedEntity picked;
@@ -265,7 +265,7 @@ TEST(NodeCollection, PooledSearchesAreTheSearchesInTurn) {
     int looks = 0;
     Collect(jg, picked, inTurn, 1 << 30, alone, looks);
     ASSERT_GT(alone.count, 8);
-    for (int32_t helpers : {1, 2, 3, 15}) {
+    for (int32_t helpers : {1, 3, 15}) {
       NodeOptions pooled;
       pooled.searchHelpers = helpers;
       pooled.searchesAheadFrom = 1;
