@@ -53,7 +53,8 @@ struct NodeOptions {
   int32_t searchesAheadFrom = 2;
   // Called before each search worked out ahead, on any thread (tests pause there).
   void (*searchPause)() = nullptr;
-  // Threads that help with the searches: -1 for one per core but the pass's own (at least one).
+  // Threads that help with the searches: -1 for one per processor the process may run on but
+  // the pass's own (at least one).
   int32_t searchHelpers = -1;
   // The node drop and the two selection sorts in their plain forms, which compare every pair
   // (tests hold the fast forms to them).

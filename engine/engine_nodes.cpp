@@ -1,5 +1,6 @@
 // The nodes of the picked curve: where it meets the other lines, circles and arcs, in order
 // along it, and the stretch between two neighbouring nodes that holds the foot.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "geom/intersect.hpp"
 #include "geom/node_set.hpp"
 #include "geom/tolerances.hpp"
+#include "platform/platform.hpp"
 
 namespace tomarigi {
 namespace {
@@ -91,6 +93,15 @@ bool EllipticPair(const TCurve& a, const TCurve& b) {
   return !SameReal(a.he, 1.0) || !SameReal(b.he, 1.0);
 }
 
+// One helper per processor this process may run on but the pass's own, at least one: a process
+// held to two of the machine's cores (taskset, a job) gets one, not one per core of the machine.
+std::size_t HelpersForProcess() {
+  const std::size_t machine = AheadPool::HelpersForMachine();
+  const unsigned usable = platform::UsableProcessors();
+  if (usable == 0) return machine;
+  return std::min<std::size_t>(machine, usable > 2 ? usable - 1 : 1);
+}
+
 // A curve's crossings with another.
 struct CurveCrossing {
   int32_t n = 0;
@@ -129,7 +140,7 @@ class SearchesAhead {
     // Below the threshold no helper: the pass works them out as it goes.
     std::size_t helpers = options.searchHelpers >= 0
                               ? static_cast<std::size_t>(options.searchHelpers)
-                              : AheadPool::HelpersForMachine();
+                              : HelpersForProcess();
     if (static_cast<int64_t>(at_.size()) < options.searchesAheadFrom) helpers = 0;
     pool_.emplace(at_.size(), helpers, [this](std::size_t j) {
       if (pause_ != nullptr) pause_();

@@ -238,6 +238,10 @@ void PrepareMemory(void* memory, std::size_t bytes);
 // PrepareMemory.
 void ReleaseMemory(void* memory, std::size_t bytes);
 
+// How many processors this process may run on (fewer than the machine has under taskset or a
+// job's affinity); 0 when the system does not tell.
+unsigned UsableProcessors();
+
 // Whether the Escape key is down now. On POSIX: true from the moment SIGINT or SIGTERM arrived.
 bool EscapeKeyDown();
 // Installs what EscapeKeyDown needs (signal handlers on POSIX).

@@ -2,6 +2,7 @@
 // through the C library's iconv, and SIGINT/SIGTERM standing in for Escape. Files: posix_files.cpp.
 #include <fcntl.h>
 #include <iconv.h>
+#include <sched.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/mman.h>
@@ -406,6 +407,13 @@ std::u16string ExecutablePath() {
 char16_t PathSeparator() { return u'/'; }
 
 // --- Memory ---------------------------------------------------------------------------------
+
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  return static_cast<unsigned>(CPU_COUNT(&set));
+}
 
 void PrepareMemory(void* memory, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE

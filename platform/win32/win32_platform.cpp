@@ -2,6 +2,8 @@
 // and the Escape key through GetAsyncKeyState. Files: win32_files.cpp.
 #include <windows.h>
 
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +76,12 @@ char16_t PathSeparator() { return u'\\'; }
 
 // Heap blocks are backed as the program first writes them; nothing is asked for ahead, so there
 // is nothing to give back.
+unsigned UsableProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return 0;
+  return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process)));
+}
+
 void PrepareMemory(void*, std::size_t) {}
 void ReleaseMemory(void*, std::size_t) {}
 
