@@ -1035,6 +1035,7 @@ void Picture::PanelMarks(const PanelSpec& spec) {
     taken.push_back(best);
     return best;
   };
+  std::set<std::pair<long long, long long>> nodePixels;
   // The numbers first: each point's number has a place, a gap only where there is room.
   std::vector<Box> labels;
   for (const std::size_t i : points) {
@@ -1054,8 +1055,15 @@ void Picture::PanelMarks(const PanelSpec& spec) {
         "<g class=\"nodes\" fill=\"#ffffff\" stroke=\"" + marker_ + "\" stroke-width=\"1.5\">\n";
     for (const auto& node : point.nodes) {
       if (!Finite({node[0], node[1]})) continue;
-      out_ += "<circle class=\"node\" vector-effect=\"non-scaling-stroke\" cx=\"" +
-              Px(frame_.X(node[0])) + "\" cy=\"" + Px(frame_.Y(node[1])) + "\" r=\"3.5\"/>\n";
+      // A node outside the panel, or on the pixel of one drawn already, adds nothing to see.
+      const double x = frame_.X(node[0]), y = frame_.Y(node[1]);
+      if (x < area.x - 4.0 || y < area.y - 4.0 || x > area.x + area.w + 4.0 ||
+          y > area.y + area.h + 4.0 ||
+          !nodePixels.insert({std::llround(x), std::llround(y)}).second) {
+        continue;
+      }
+      out_ += "<circle class=\"node\" vector-effect=\"non-scaling-stroke\" cx=\"" + Px(x) +
+              "\" cy=\"" + Px(y) + "\" r=\"3.5\"/>\n";
     }
     out_ += "</g>\n";
     if (d != nullptr) {

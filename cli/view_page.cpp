@@ -204,6 +204,29 @@ std::string_view ViewPageScript() {
 
   function redraw() { if (!pending) { pending = true; requestAnimationFrame(draw); } }
 
+  // A big drawing moves as the picture of its last whole redraw while the user pans or zooms,
+  // with the marks drawn afresh over it, and is drawn whole again once the user pauses.
+  var HEAVY = E.length > 20000, cache = document.createElement('canvas'), cacheView = null;
+  var settle = 0, quickPending = false;
+  function interact() {
+    if (!HEAVY || !cacheView) { redraw(); return; }
+    if (!quickPending) { quickPending = true; requestAnimationFrame(quickDraw); }
+    clearTimeout(settle);
+    settle = setTimeout(redraw, 180);
+  }
+  function quickDraw() {
+    quickPending = false;
+    var ratio = view.scale / cacheView.scale;
+    var wx = cacheView.cx - (cacheView.width / 2) / cacheView.scale;
+    var wy = cacheView.cy + (cacheView.height / 2) / cacheView.scale;
+    var at = toScreen(wx, wy);
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    ctx.fillStyle = D.dark ? '#1e1e1e' : '#ffffff';
+    ctx.fillRect(0, 0, width, height);
+    ctx.drawImage(cache, at[0], at[1], cacheView.width * ratio, cacheView.height * ratio);
+    drawMarks();
+  }
+
   function strokePens(map, lineWidth) {
     map.forEach(function (g) {
       var pen = D.pens[g.pen];
@@ -263,6 +286,12 @@ std::string_view ViewPageScript() {
       ctx.beginPath();
       ctx.arc(q[0], q[1], p[1] === 6 ? 3 : 1.5, 0, 2 * Math.PI);
       ctx.fill();
+    }
+    if (HEAVY) {
+      cache.width = canvas.width;
+      cache.height = canvas.height;
+      cache.getContext('2d').drawImage(canvas, 0, 0);
+      cacheView = { cx: view.cx, cy: view.cy, scale: view.scale, width: width, height: height };
     }
     drawMarks();
     lastDrawMs = performance.now() - started;
@@ -416,7 +445,7 @@ std::string_view ViewPageScript() {
     view.scale = Math.min(1e12, Math.max(1e-12, view.scale * factor));
     view.cx = w[0] - (sx - width / 2) / view.scale;
     view.cy = w[1] + (sy - height / 2) / view.scale;
-    redraw();
+    interact();
   }
 
   function resize() {
@@ -478,7 +507,7 @@ std::string_view ViewPageScript() {
         drag.x = ev.clientX;
         drag.y = ev.clientY;
         tip.hidden = true;
-        redraw();
+        interact();
       }
       return;
     }
@@ -516,6 +545,8 @@ std::string_view ViewPageScript() {
     lastDrawMs: function () { return lastDrawMs; },
     entityAt: function (sx, sy) { var i = entityAt(sx, sy); return i >= 0 ? entityText(i) : ''; },
     // A redraw with its pixels made (a read of one forces that): its time in milliseconds.
+    // A frame while panning or zooming (the last redraw moved, the marks afresh), likewise.
+    moveNow: function () { var t = performance.now(); if (cacheView) quickDraw(); else draw(); ctx.getImageData(0, 0, 1, 1); return performance.now() - t; },
     drawNow: function () { var t = performance.now(); draw(); ctx.getImageData(0, 0, 1, 1); return performance.now() - t; }
   };
   setSide(2);

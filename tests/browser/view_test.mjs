@@ -146,7 +146,9 @@ async function testLarge(browser) {
   for (let k = 0; k < 5; ++k) draws.push(await tab.evaluate(() => window.tomarigiView.drawNow()));
   await tab.click('#points li[data-point="3"]');
   draws.push(await tab.evaluate(() => window.tomarigiView.drawNow()));
-  console.log(`large: 100,000 lines, page loaded and drawn in ${loaded} ms; redraws ${draws.map((d) => d.toFixed(1)).join(', ')} ms`);
+  const moves = [];
+  for (let k = 0; k < 5; ++k) moves.push(await tab.evaluate(() => window.tomarigiView.moveNow()));
+  console.log(`large: 100,000 lines, page loaded and drawn in ${loaded} ms; redraws ${draws.map((d) => d.toFixed(1)).join(', ')} ms; frames while moving ${moves.map((d) => d.toFixed(1)).join(', ')} ms`);
   check(errors.length === 0, `large: script errors ${errors.join(' | ')}`);
   await context.close();
 }
