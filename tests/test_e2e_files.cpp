@@ -158,11 +158,26 @@ TEST_P(UndeletableExchange, EmptyAnswerInPlace) {
 INSTANTIATE_TEST_SUITE_P(Files, UndeletableExchange, testing::ValuesIn(kUndeletableCases),
                          CaseName());
 
+// The address sanitizer reserves terabytes of shadow memory at start, so a command built with
+// it cannot start under a limit of the address space at all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitized = true;
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+
 // A run that finds no memory to go on with (here: an exchange file far bigger than the address
 // space allowed) ends without a crash and without an answer: the input goes. In a folder where
 // it cannot go, it holds the empty answer.
 TEST(Memory, RunOutOfMemoryGivesNoAnswer) {
   if (UnderWine()) GTEST_SKIP() << "POSIX limits only";
+  if (kAddressSanitized) GTEST_SKIP() << "no address-space limit under the address sanitizer";
   const bool root = ::geteuid() == 0;
   const std::optional<uid_t> nobody = Nobody();
   for (const bool readOnly : {false, true}) {
@@ -283,6 +298,7 @@ TEST(PositionFile, PipeOrDeviceReadsAsMissing) {
 // the two lines) costs no more than any other, within an address space of a gigabyte.
 TEST(PositionFile, HugeFileReadOnlyAtItsStart) {
   if (UnderWine()) GTEST_SKIP() << "POSIX limits only";
+  if (kAddressSanitized) GTEST_SKIP() << "no address-space limit under the address sanitizer";
   ScratchDir dir;
   const fs::path exe = InstallCommand(dir.Path());
   const fs::path dat = dir.Path() / "tomarigi.dat";
