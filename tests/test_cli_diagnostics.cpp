@@ -190,23 +190,25 @@ TEST(CliDiagnosticsOrder, NearMissesFollowThePickedCurve) {
 
 TEST(CliDiagnosticsGap, TheOptionSetsTheGapAndTheJsonEchoesIt) {
   const std::string in = (kData / "short_of_line.in.txt").string();
-  const CommandResult wide = RunCommand(kCli, {"explain", "--json", "--gap", "0.0025", in});
+  const CommandResult wide =
+      RunCommand(kCli, {"--lang", "en", "explain", "--json", "--gap", "0.0025", in});
   ASSERT_EQ(wide.exitCode, 0) << wide.output;
   EXPECT_NE(wide.output.find("\"gap\": 0.0025,"), std::string::npos) << wide.output;
   EXPECT_NE(wide.output.find("\"near_misses\": [\n        {\"position\": 1, \"kind\": \"line\", "
                              "\"line\": 10, \"gap\": 0.002, \"at\": [20, 0]}\n      ]"),
             std::string::npos)
       << wide.output;
-  const CommandResult narrow = RunCommand(kCli, {"explain", "--json", "--gap=0.001", in});
+  const CommandResult narrow =
+      RunCommand(kCli, {"--lang", "en", "explain", "--json", "--gap=0.001", in});
   ASSERT_EQ(narrow.exitCode, 0) << narrow.output;
   EXPECT_NE(narrow.output.find("\"gap\": 0.001,"), std::string::npos);
   EXPECT_NE(narrow.output.find("\"near_misses\": [],"), std::string::npos) << narrow.output;
-  const CommandResult table = RunCommand(kCli, {"explain", in});
+  const CommandResult table = RunCommand(kCli, {"--lang", "en", "explain", in});
   EXPECT_NE(table.output.find("near misses line at position 1, line 10: gap 0.002 at (20, 0)"),
             std::string::npos)
       << table.output;
   for (const char* bad : {"-1", "x", "inf", ""}) {
-    const CommandResult result = RunCommand(kCli, {"explain", "--gap", bad, in});
+    const CommandResult result = RunCommand(kCli, {"--lang", "en", "explain", "--gap", bad, in});
     EXPECT_EQ(result.exitCode, 2) << bad;
     EXPECT_NE(result.output.find("--gap"), std::string::npos) << result.output;
   }

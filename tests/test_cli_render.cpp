@@ -22,7 +22,7 @@ const fs::path kXmlLint = "/usr/bin/xmllint";
 // The picture of input drawn with options, checked well-formed; its path.
 fs::path Render(const ScratchDir& dir, const fs::path& input, std::vector<std::string> options) {
   const fs::path svg = dir.Path() / "picture.svg";
-  std::vector<std::string> args{"render", input.string(), "-o", svg.string()};
+  std::vector<std::string> args{"--lang", "en", "render", input.string(), "-o", svg.string()};
   args.insert(args.end(), options.begin(), options.end());
   const CommandResult result = RunCommand(kCli, args);
   EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -142,8 +142,8 @@ TEST(CliRender, OptionsTrimAndSizeThePicture) {
   }
   ScratchDir dir;
   const fs::path out = dir.Path() / "picture.svg";
-  const CommandResult missing =
-      RunCommand(kCli, {"render", input.string(), "-o", out.string(), "--point", "7"});
+  const CommandResult missing = RunCommand(
+      kCli, {"--lang", "en", "render", input.string(), "-o", out.string(), "--point", "7"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.output.find("no indicated point 7"), std::string::npos) << missing.output;
   EXPECT_FALSE(fs::exists(out));
@@ -176,7 +176,7 @@ TEST(CliView, ThePageFetchesNothingAndHoldsEveryPoint) {
   EXPECT_NE(page.find("a\\u003cb \\u0026 c=\\\"d\\\""), std::string::npos);
   EXPECT_EQ(page.find("a<b"), std::string::npos);
   EXPECT_NE(page.find("{\"n\":1,"), std::string::npos);
-  const CommandResult missing = RunCommand(kCli, {"view", input.string()});
+  const CommandResult missing = RunCommand(kCli, {"--lang", "en", "view", input.string()});
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_NE(missing.output.find("-o OUT.html"), std::string::npos) << missing.output;
 }
