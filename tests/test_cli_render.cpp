@@ -159,6 +159,23 @@ TEST(CliRender, OptionsTrimAndSizeThePicture) {
   }
 }
 
+// The marks take a colour that the drawing does not use: here the drawing's own colour table
+// gives its lines the first four colours the marks would choose from.
+TEST(CliRender, MarksStandApartFromTheDrawingsColours) {
+  ScratchDir dir;
+  const fs::path input = dir.Path() / "colours.txt";
+  // r + 256 g + 65536 b: c80000, f03c00, 9a6000 and 7a00ff.
+  WriteBytes(input,
+             "hrgb 200 15600 24730 16711802 0 0 0 0\nlg0\nly0\nlc2\nlt1\nhp1 50 1\nlc1\n"
+             "0 0 100 0\nlc2\n30 -10 30 10\nlc3\n70 -10 70 10\nlc4\n0 5 100 5\n");
+  const fs::path svg = Render(dir, input, {"--no-close-ups"});
+  const std::string marker = XPath(svg, "string((" + Any("path") + "[@class='cross'])[1]/@stroke)");
+  for (const char* used : {"#c80000", "#f03c00", "#9a6000", "#7a00ff"}) {
+    EXPECT_NE(marker, used);
+  }
+  EXPECT_EQ(marker.size(), 7u) << marker;
+}
+
 // The view's page holds everything it needs (the browser test in tests/browser drives it).
 TEST(CliView, ThePageFetchesNothingAndHoldsEveryPoint) {
   ScratchDir dir;

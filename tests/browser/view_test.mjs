@@ -153,6 +153,43 @@ async function testLarge(browser) {
   await context.close();
 }
 
+// The picture of a tall, narrow drawing, drawn narrow in the mode with the longest titles: as
+// the browser lays its texts out, every title stays within its panel and the picture.
+async function testTitlesFit(browser) {
+  const lines = ['lg0', 'ly0', 'lc2', 'lt1', 'hp1 5 500', 'lc5', '0 0 10 0', '0 1000 10 1000',
+    '0 0 0 1000', '5 0 5 1000', '10 0 10 1000'];
+  const input = join(scratch, 'tall.txt');
+  writeFileSync(input, lines.join('\r\n') + '\r\n');
+  for (const [width, view] of [['240', '--both'], ['240', '--after'], ['600', '--both']]) {
+    const svg = join(scratch, `tall-${width}${view}.svg`);
+    cli('render', '--lang', 'en', '--mode', '3', input, '-o', svg, '--width', width, view);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const tab = await context.newPage();
+    await tab.goto(pathToFileURL(svg).href);
+    const outside = await tab.evaluate(() => {
+      const out = [];
+      let seen = 0;
+      const svgBox = document.documentElement.getBBox();
+      const width = Number(document.documentElement.getAttribute('width'));
+      document.querySelectorAll('g.panel').forEach((panel) => {
+        const r = panel.querySelector('rect').getBBox();
+        panel.querySelectorAll(':scope > text').forEach((t) => {
+          seen += 1;
+          const b = t.getBBox();
+          if (b.x < r.x - 0.5 || b.x + b.width > r.x + r.width + 0.5) out.push(`${t.textContent} (${b.x}+${b.width} in ${r.x}+${r.width})`);
+        });
+      });
+      document.querySelectorAll(':scope > text, g.close-up > text').forEach((t) => {
+        const b = t.getBBox();
+        if (b.x + b.width > width + 0.5) out.push(`${t.textContent} (${b.x}+${b.width} of ${width})`);
+      });
+      return out.concat(svgBox.width > 0 && seen >= 2 ? [] : ['no titles found']);
+    });
+    check(outside.length === 0, `tall at ${width} ${view}: titles cut: ${outside.join(' | ')}`);
+    await context.close();
+  }
+}
+
 async function screenshot(browser) {
   const html = join(scratch, 'shot.html');
   cli('view', '--lang', 'en', args.input, '-o', html);
@@ -184,6 +221,7 @@ try {
     await testDrawing(browser, join(data, 'cli', 'diagnostics', 'short_of_line.in.txt'), 'short_of_line', null);
     await testDrawing(browser, join(data, 'corpus', 'storefront_details.txt'), 'storefront_details', null);
     await testDrawing(browser, join(data, 'corpus', 'elliptical_arcs.txt'), 'elliptical_arcs', null);
+    await testTitlesFit(browser);
     await testLarge(browser);
   }
 } finally {
