@@ -16,6 +16,7 @@
 #include "engine/engine_detail.hpp"
 #include "geom/angles.hpp"
 #include "geom/tolerances.hpp"
+#include "geom/trig.hpp"
 #include "platform/text_codec.hpp"
 #include "store/jgdata.hpp"
 #include "store/records.hpp"
@@ -80,9 +81,9 @@ void PointAt(const Shape& shape, double s, double& x, double& y) {
   }
   const TCurve& c = shape.c;
   const double a = (c.sa + s) * kDegree, k = c.ka * kDegree;
-  const double u = c.r * std::cos(a), v = c.r * c.he * std::sin(a);
-  x = c.cx + u * std::cos(k) - v * std::sin(k);
-  y = c.cy + u * std::sin(k) + v * std::cos(k);
+  const double u = c.r * Cos(a), v = c.r * c.he * Sin(a);
+  x = c.cx + u * Cos(k) - v * Sin(k);
+  y = c.cy + u * Sin(k) + v * Cos(k);
 }
 
 // Degrees folded into [0, 360).
@@ -97,14 +98,18 @@ double CircularParam(const Shape& shape, double x, double y) {
   const TCurve& c = shape.c;
   const double k = c.ka * kDegree;
   const double dx = x - c.cx, dy = y - c.cy;
-  const double u = dx * std::cos(k) + dy * std::sin(k);
-  const double v = (-dx * std::sin(k) + dy * std::cos(k)) / c.he;
-  return Fold(std::atan2(v, u) / kDegree - c.sa);
+  const double u = dx * Cos(k) + dy * Sin(k);
+  const double v = (-dx * Sin(k) + dy * Cos(k)) / c.he;
+  return Fold(Atan2(v, u) / kDegree - c.sa);
 }
 
 bool InSweep(const Shape& shape, double s) { return shape.closed || s <= shape.sweep; }
 
-double Distance(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
+// Square root of the sum of squares, which every system rounds alike (hypot does not).
+double Distance(double x1, double y1, double x2, double y2) {
+  const double dx = x2 - x1, dy = y2 - y1;
+  return std::sqrt(dx * dx + dy * dy);
+}
 
 Place PlaceAt(const Shape& shape, double s, double px, double py) {
   Place place;
@@ -287,7 +292,7 @@ std::vector<Place> InnerPlaces(const Shape& picked, const Shape& other, double g
   }
   if (Circular(picked) && Circular(other)) {
     const double vx = other.c.cx - picked.c.cx, vy = other.c.cy - picked.c.cy;
-    const double dist = std::hypot(vx, vy);
+    const double dist = std::sqrt(vx * vx + vy * vy);
     if (!(dist > 0.0)) return places;  // concentric: only the ends come nearest
     const double ux = vx / dist, uy = vy / dist;
     const double r1 = std::fabs(picked.c.r), r2 = std::fabs(other.c.r);
@@ -384,7 +389,7 @@ double ShapeLength(const Shape& shape) {
   // Simpson's rule on the speed r sqrt(sin^2 + he^2 cos^2), tilt aside.
   const double he = shape.c.he, h = shape.sweep * kDegree / kLengthSteps;
   auto speed = [&](double t) {
-    const double s = std::sin(t), c = std::cos(t);
+    const double s = Sin(t), c = Cos(t);
     return r * std::sqrt(s * s + he * he * c * c);
   };
   const double start = shape.c.sa * kDegree;
@@ -412,8 +417,7 @@ void AddCurve(Box& box, const Shape& shape) {
   const TCurve& c = shape.c;
   const double k = c.ka * kDegree;
   std::vector<double> at = {0.0, shape.sweep};
-  for (const double t : {std::atan2(-c.he * std::sin(k), std::cos(k)),
-                         std::atan2(c.he * std::cos(k), std::sin(k))}) {
+  for (const double t : {Atan2(-c.he * Sin(k), Cos(k)), Atan2(c.he * Cos(k), Sin(k))}) {
     at.push_back(Fold(t / kDegree - c.sa));
     at.push_back(Fold(t / kDegree + 180.0 - c.sa));
   }
@@ -531,11 +535,11 @@ class NodeIndex {
   double ParamReach(double reach) const {
     if (picked_.isLine) {
       const double length = Distance(picked_.x1, picked_.y1, picked_.x2, picked_.y2);
-      return length > 0.0 ? reach / length : kInfinity;
+      return length > 0.0 ? 1.01 * reach / length : kInfinity;
     }
     const double least = std::fabs(picked_.c.r) * std::min(1.0, std::fabs(picked_.c.he));
     // Near the centre every angle is near: look at all.
-    return least > 0.0 && reach < least ? 2.0 * std::asin(std::min(1.0, reach / least)) / kDegree
+    return least > 0.0 && reach < least ? 2.02 * std::asin(std::min(1.0, reach / least)) / kDegree
                                         : kInfinity;
   }
 

@@ -1107,7 +1107,7 @@ void Picture::PanelMarks(const PanelSpec& spec) {
             "l10 10m0 -10l-10 10\"/>\n";
     const Box& b = labels[n];
     const double cx = b.x + b.w / 2.0, cy = b.y + b.h / 2.0;
-    if (std::hypot(cx - x, cy - y) > 16.0) {
+    if ((cx - x) * (cx - x) + (cy - y) * (cy - y) > 16.0 * 16.0) {
       // A label set apart: a thin leader shows its point.
       out_ += "<path class=\"leader\" vector-effect=\"non-scaling-stroke\" stroke=\"" + marker_ +
               "\" stroke-width=\"0.75\" d=\"M" + Px(x) + ' ' + Px(y) + "L" + Px(cx) + ' ' + Px(cy) +
@@ -1248,7 +1248,8 @@ double Picture::CloseUpRow(std::size_t i, double top) {
   window.Add(point.x, point.y);
   double size = std::max(window.maxX - window.minX, window.maxY - window.minY);
   if (!(size > 0.0)) {
-    const double diagonal = std::hypot(all_.maxX - all_.minX, all_.maxY - all_.minY);
+    const double w = all_.maxX - all_.minX, h = all_.maxY - all_.minY;
+    const double diagonal = std::sqrt(w * w + h * h);
     size = diagonal > 0.0 ? diagonal * 1e-3 : 1.0;
   }
   const double margin = 0.2 * size;
