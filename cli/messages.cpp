@@ -317,7 +317,7 @@ constexpr Entry kEntries[] = {
      u"何も選ばれません（対象になる線・円・円弧がありません）"},
     {Msg::kPicPicked, u"{1} {2}, stretch {3} of {4}", u"{1}（{2}）、区間 {3}/{4}"},
     {Msg::kPicOnLine, u"on line {1}", u"{1} 行目"},
-    {Msg::kPicAPiece, u"a piece", u"分割された図形"},
+    {Msg::kPicAPiece, u"(a piece)", u"分割された図形"},
     {Msg::kPicNodes, u"nodes: {1}", u"交点 {1} 個"},
     {Msg::kPicMode, u"{1} · mode {2}: the stretch takes the current {3}",
      u"{1} · モード {2}: 区間が今の{3}に変わります"},
