@@ -32,16 +32,6 @@ bool ListFiles(const std::u16string& folder, std::vector<std::u16string>& names)
 // When path (links followed) was last written, in units that only compare with one another;
 // false when it cannot be looked at.
 bool ModificationTime(const std::u16string& path, std::int64_t& time);
-// Renames from to to in one step, replacing an existing to; false on any failure.
-bool MoveFileOver(const std::u16string& from, const std::u16string& to);
-// Creates a new empty folder of an unguessable name inside parent (which ends in a path
-// separator, or is empty for the current folder), readable by its owner only; its path,
-// ending in the separator, goes to made. False when none could be made.
-bool MakeFreshFolder(const std::u16string& parent, std::u16string& made);
-// Removes an empty folder; false on any failure.
-bool RemoveEmptyFolder(const std::u16string& path);
-// The system's folder for temporary files, ending in the path separator.
-std::u16string TemporaryFolder();
 
 // Standard output takes bytes as they are (never a text-mode translation); false on failure.
 bool WriteStandardOutput(std::string_view bytes);

@@ -1,5 +1,5 @@
-// The POSIX side of folders, renames, temporary folders and the standard streams, for the
-// companion command and the exchange trace.
+// The POSIX side of folders and the standard streams, for the companion command and the
+// exchange trace.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,32 +69,6 @@ bool ModificationTime(const std::u16string& path, std::int64_t& time) {
   if (path.empty() || ::stat(PathBytes(path).c_str(), &info) != 0) return false;
   time = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   return true;
-}
-
-bool MoveFileOver(const std::u16string& from, const std::u16string& to) {
-  if (from.empty() || to.empty()) return false;
-  return ::rename(PathBytes(from).c_str(), PathBytes(to).c_str()) == 0;
-}
-
-bool MakeFreshFolder(const std::u16string& parent, std::u16string& made) {
-  std::string pattern = PathBytes(parent) + ".tomarigi-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) return false;  // mode 0700
-  pattern += '/';
-  Utf8ToUtf16(pattern, made);
-  return true;
-}
-
-bool RemoveEmptyFolder(const std::u16string& path) {
-  return !path.empty() && ::rmdir(PathBytes(path).c_str()) == 0;
-}
-
-std::u16string TemporaryFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-  if (!folder.ends_with('/')) folder += '/';
-  std::u16string out;
-  Utf8ToUtf16(folder, out);
-  return out;
 }
 
 bool WriteStandardOutput(std::string_view bytes) { return WriteAllTo(STDOUT_FILENO, bytes); }
