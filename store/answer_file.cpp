@@ -83,8 +83,7 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
     DropAnswer();
     sink = std::make_unique<ExchangeFileSink>(ExchangeFileAt(fn));
   }
-  const bool saved = SaveAnswer(*sink);
-  return saved;
+  return SaveAnswer(*sink);
 }
 
 bool TJGdata::SaveAnswer(AnswerSink& sink) {
