@@ -86,6 +86,20 @@ void PointAt(const Shape& shape, double s, double& x, double& y) {
   y = c.cy + u * Sin(k) + v * Cos(k);
 }
 
+// The direction in which the shape's parameter grows at s (not of unit length).
+void Tangent(const Shape& shape, double s, double& dx, double& dy) {
+  if (shape.isLine) {
+    dx = shape.x2 - shape.x1;
+    dy = shape.y2 - shape.y1;
+    return;
+  }
+  const TCurve& c = shape.c;
+  const double a = (c.sa + s) * kDegree, k = c.ka * kDegree;
+  const double du = -c.r * Sin(a), dv = c.r * c.he * Cos(a);
+  dx = du * Cos(k) - dv * Sin(k);
+  dy = du * Sin(k) + dv * Cos(k);
+}
+
 // Degrees folded into [0, 360).
 double Fold(double degrees) {
   double d = std::fmod(degrees, 360.0);
@@ -355,7 +369,26 @@ std::vector<Place> InnerPlaces(const Shape& picked, const Shape& other, double g
   for (int32_t k = 1; k < kSamples; ++k) {
     const auto i = static_cast<std::size_t>(k);
     if (!(f[i] <= f[i - 1] && f[i] < f[i + 1])) continue;
-    const double s = GoldenMinimum(from + (k - 1) * step, from + (k + 1) * step, distance);
+    double s = GoldenMinimum(from + (k - 1) * step, from + (k + 1) * step, distance);
+    // The distance is flat at its minimum, where its slope is not: the slope's sign change
+    // places the minimum to the last bits where the golden sections leave it.
+    auto slope = [&](double t) {
+      double x = 0.0, y = 0.0, dx = 0.0, dy = 0.0;
+      PointAt(picked, t, x, y);
+      Tangent(picked, t, dx, dy);
+      const Place q = NearestOn(other, x, y);
+      return (x - q.x) * dx + (y - q.y) * dy;
+    };
+    double lo = from + (k - 1) * step, hi = from + (k + 1) * step;
+    if (slope(lo) < 0.0 && slope(hi) > 0.0) {
+      for (int32_t n = 0; n < kRefineSteps && lo < hi; ++n) {
+        const double mid = lo + (hi - lo) / 2.0;
+        if (mid <= lo || mid >= hi) break;
+        (slope(mid) < 0.0 ? lo : hi) = mid;
+      }
+      const double t = lo + (hi - lo) / 2.0;
+      if (distance(t) <= distance(s)) s = t;
+    }
     Place p = PlaceAt(picked, s, 0.0, 0.0);
     p.d = distance(s);
     places.push_back(p);

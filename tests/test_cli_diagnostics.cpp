@@ -46,6 +46,7 @@ struct DiagnosticCase {
   std::vector<ExpectedMiss> misses;
   std::vector<ExpectedMerge> merged;
   std::vector<int32_t> tiny;
+  double atClose = kClose;  // a place found by search rather than in closed form
 };
 
 // Every drawing's picked entity is its first, on line 8 of the file.
@@ -119,6 +120,19 @@ const DiagnosticCase kCases[] = {
      {},
      {{30.0, 0.0, {10, 11, 12}}},
      {}},
+    // The ellipse 10 by 5 about the origin, crossed by y = 0 at (+-10, 0); y = 5.001 passes
+    // 0.001 above its top (0, 5), found by the search along the ellipse. The extent is 40 by
+    // 10.001; the point (5, 4) is 1.001 below that line.
+    {"LinePassesAboveEllipse",
+     "ellipse_line_above.in.txt",
+     std::hypot(40.0, 10.001),
+     11,
+     1.001,
+     false,
+     {{2, 11, 0.001, 0.0, 5.0}},
+     {},
+     {},
+     1e-9},
     // x = 1e-7 cuts off the piece 0 to 1e-7, below 1e-6 of the diagonal (about 1.02e-4). The
     // line's start lies 1e-7 from x = 1e-7 but at its node: no near miss.
     {"SliverPiece", "sliver.in.txt", std::hypot(100.0, 20.0), 11, 20.0, false, {}, {}, {0}},
@@ -149,8 +163,8 @@ TEST_P(CliDiagnostics, AsWorkedOutByHand) {
     EXPECT_EQ(p.nearMisses[k].entity.pos, c.misses[k].pos) << k;
     EXPECT_EQ(p.nearMisses[k].entity.line, c.misses[k].line) << k;
     EXPECT_NEAR(p.nearMisses[k].gap, c.misses[k].gap, kClose) << k;
-    EXPECT_NEAR(p.nearMisses[k].at[0], c.misses[k].x, kClose) << k;
-    EXPECT_NEAR(p.nearMisses[k].at[1], c.misses[k].y, kClose) << k;
+    EXPECT_NEAR(p.nearMisses[k].at[0], c.misses[k].x, c.atClose) << k;
+    EXPECT_NEAR(p.nearMisses[k].at[1], c.misses[k].y, c.atClose) << k;
   }
   ASSERT_EQ(p.merged.size(), c.merged.size());
   for (std::size_t k = 0; k < c.merged.size(); ++k) {
