@@ -13,8 +13,6 @@
 
 namespace tomarigi {
 
-std::u16string ExeFolder;
-
 namespace {
 
 constexpr int32_t kDefaultWindowPos = 50;

@@ -16,9 +16,6 @@
 
 namespace tomarigi {
 
-// The folder of the executable, ending in the path separator; set when the form is shown.
-extern std::u16string ExeFolder;
-
 class TForm1 {
  public:
   explicit TForm1(platform::FormWindow& window);
@@ -62,6 +59,9 @@ class TForm1 {
   void TraceNodes(int32_t kind, int32_t index, int32_t stretch);
   void TracePieces();
 
+  // The folder of the executable, ending in the path separator; set when the form is shown and
+  // kept for the rest of the program, as the form is.
+  std::u16string ExeFolder;
   std::u16string DatFile;
   bool OKflag = false;
   int32_t Fmx = 50;
@@ -90,7 +90,7 @@ class TForm1 {
   // The end of a run that has no memory to go on with: no answer, as for an unreadable input.
   void EndWithoutAnswer();
 
-  static std::u16string ExchangeFile() { return ExeFolder + u"JWC_TEMP.TXT"; }
+  std::u16string ExchangeFile() const { return ExeFolder + u"JWC_TEMP.TXT"; }
 
   platform::FormWindow& window_;
   ExchangeTrace exchangeTrace_;

@@ -116,10 +116,11 @@ void BM_Run(benchmark::State& state) {
                  : state.range(0) == kCrossing
                      ? std::string(bench::CrossingCases()[static_cast<std::size_t>(entities)].what)
                      : "drawing mixture, points on curves");
-  ExeFolder = Text(d.input.parent_path().parent_path() / "out") + u"/";
+  const std::u16string out = Text(d.input.parent_path().parent_path() / "out") + u"/";
   for (auto _ : state) {
     platform::NullWindow window;
     TForm1 form(window);
+    form.ExeFolder = out;
     form.JG = std::make_unique<TJGdata>();
     form.JG->OpenTempFile(Text(d.input));
     form.JG->S_Init();

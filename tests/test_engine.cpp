@@ -650,8 +650,7 @@ TEST_F(Engine, PiecesCarryTheStoresIndicatedPointNumber) {
 
 class Run : public Engine {
  protected:
-  Run() { ExeFolder = U(dir.Path().string() + "/"); }
-  ~Run() override { ExeFolder.clear(); }
+  Run() { form.ExeFolder = U(dir.Path().string() + "/"); }
   void Point(int k, double x, double y) { jg().IPoints[k] = TJwwIndPoint{true, x, y, 0}; }
   std::string Answer() {
     jg().S_Init();
@@ -736,7 +735,7 @@ std::string AnswerOfRun(void (*fill)(TJGdata&), int stopAtLook, int* looks = nul
   fill(*other.JG);
   other.JG->S_Init();
   ScratchDir scratch;
-  ExeFolder = U(scratch.Path().string() + "/");
+  other.ExeFolder = U(scratch.Path().string() + "/");
   {
     EscapeFromLook(other, stopAtLook);
     other.RunGaibuProc();
@@ -844,7 +843,7 @@ TEST_F(Run, EscapeDownGivesTheAnswerOfAStoppedWriting) {
     for (TJwwIndPoint& p : other.JG->IPoints) p.flg = false;
     other.JG->S_Init();
     ScratchDir scratch;
-    ExeFolder = U(scratch.Path().string() + "/");
+    other.ExeFolder = U(scratch.Path().string() + "/");
     other.RunGaibuProc();
     const std::string written = ReadBytes(scratch.Path() / "JWC_TEMP.TXT");
     // Nothing was replaced either.

@@ -87,7 +87,7 @@ TEST(FormShow, PreparesRunAndClosesWindow) {
   form.FormShow();
 
   const fs::path exe = RealExecutable();
-  EXPECT_EQ(ExeFolder, Text(exe.parent_path()) + u"/");
+  EXPECT_EQ(form.ExeFolder, Text(exe.parent_path()) + u"/");
   fs::path dat = exe;
   dat.replace_extension(".dat");
   EXPECT_EQ(form.DatFile, Text(dat));
@@ -122,10 +122,9 @@ TEST(FormShowAt, RunsTheCommandInTheGivenFolder) {
 
   window.Show();
 
-  EXPECT_EQ(ExeFolder, Text(dir.Path() / ""));
+  EXPECT_EQ(form.ExeFolder, Text(dir.Path() / ""));
   EXPECT_EQ(ReadBytes(dir.Path() / "JWC_TEMP.TXT"), ReadBytes(data / "points.mode2.expected.txt"));
   EXPECT_EQ(ReadBytes(dir.Path() / "elsewhere.dat"), std::string(kBom) + "50\r\n50\r\n");
-  ExeFolder.clear();
 }
 
 struct ModeCase {
@@ -294,7 +293,7 @@ TEST(SaveDatFile, ThenOpenReadsSameValues) {
 struct WiredForm {
   explicit WiredForm(const fs::path& dir) : form(window) {
     window.SetCloseHandler([this] { form.FormClose(); });
-    ExeFolder = Text(dir) + u"/";
+    form.ExeFolder = Text(dir) + u"/";
     form.DatFile = Text(dir / "tomarigi.dat");
   }
   HeadlessWindow window;
@@ -341,7 +340,7 @@ TEST(FormClose, UnreadableInputGivesNoAnswerButKeepsPosition) {
       platform::InjectReadFault(bytes.size() / 2);
     }
     wired.form.JG = std::make_unique<TJGdata>();
-    wired.form.JG->OpenTempFile(ExeFolder + u"JWC_TEMP.TXT");
+    wired.form.JG->OpenTempFile(wired.form.ExeFolder + u"JWC_TEMP.TXT");
     platform::InjectReadFault(std::nullopt);
     wired.form.JG->S_Init();
     wired.window.SetLeft(130);

@@ -191,11 +191,11 @@ Answer RunCommand(const std::string& selection, std::optional<std::uint64_t> rea
   // gives the file another modification time, however coarse the file system's clock.
   std::filesystem::last_write_time(path,
                                    std::filesystem::last_write_time(path) - std::chrono::hours(2));
-  ExeFolder = U(dir.Path().string() + "/");
   platform::NullWindow window;
   TForm1 form(window);
+  form.ExeFolder = U(dir.Path().string() + "/");
   form.JG = std::make_unique<TJGdata>();
-  EXPECT_TRUE(form.JG->OpenTempFile(ExeFolder + u"JWC_TEMP.TXT"));
+  EXPECT_TRUE(form.JG->OpenTempFile(form.ExeFolder + u"JWC_TEMP.TXT"));
   form.JG->S_Init();
   Answer answer;
   for (int32_t pos = 0; pos < form.JG->EntN; ++pos) answer.ownLines += form.JG->HasOwnLine(pos);
@@ -203,7 +203,6 @@ Answer RunCommand(const std::string& selection, std::optional<std::uint64_t> rea
   platform::InjectReadFault(readBack);
   form.RunGaibuProc();
   platform::InjectReadFault(std::nullopt);
-  ExeFolder.clear();
   answer.bytes = ReadBytes(path);
   return answer;
 }
