@@ -575,8 +575,28 @@ void EngineIndex::NodeCandidates(int32_t pos, std::vector<int32_t>& out, EscapeW
     out.clear();
     return;
   }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
+  SortPositions(out, jg_.EntN);
+}
+
+void SortPositions(std::vector<int32_t>& positions, int32_t n) {
+  // A bitmap costs a word per 64 positions of the store, a sort some comparisons per position.
+  constexpr std::size_t kBitmapFrom = 1024;
+  if (n <= 0 || positions.size() * kBitmapFrom < static_cast<std::size_t>(n)) {
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return;
+  }
+  std::vector<uint64_t> seen((static_cast<std::size_t>(n) + 63) / 64, 0);
+  for (const int32_t p : positions) {
+    seen[static_cast<std::size_t>(p) / 64] |= uint64_t{1} << (static_cast<std::size_t>(p) % 64);
+  }
+  positions.clear();
+  for (std::size_t w = 0; w < seen.size(); ++w) {
+    for (uint64_t bits = seen[w]; bits != 0; bits &= bits - 1) {
+      positions.push_back(
+          static_cast<int32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+    }
+  }
 }
 
 }  // namespace tomarigi::detail

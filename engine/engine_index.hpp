@@ -33,6 +33,10 @@ FloatBox OutwardFloatBox(const Box& box);
 // for a size that is not NaN (above every level for an infinite one).
 std::size_t LevelOfSize(double size);
 
+// Positions below n in ascending order without repeats, as std::sort and std::unique leave them;
+// many of them for the store go through a bitmap of the positions instead of a sort.
+void SortPositions(std::vector<int32_t>& positions, int32_t n);
+
 // A hierarchy of uniform grids over the lines, circles and arcs of the store, built once per
 // run. Level 0 has the finest cells; each level above has cells twice as wide. An entity is
 // listed once, in the cell of its box's centre at the finest level whose cells are at least as

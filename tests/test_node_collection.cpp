@@ -4,6 +4,7 @@
 // with Escape looked at as often and wherever it is seen the same state left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/engine_index.hpp"
 #include "store/jgdata.hpp"
 
 namespace tomarigi {
@@ -287,6 +289,22 @@ TEST(NodeCollection, PooledSearchesAreTheSearchesInTurn) {
       }
       if (HasFatalFailure()) return;
     }
+  }
+}
+
+// A pass's candidates through the bitmap or the sort: what std::sort and std::unique give, for
+// few positions of a big store and for many of a small one, repeats included.
+TEST(NodeCollection, CandidatePositionsAreSortedAndUnique) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 2000; ++round) {
+    const int32_t n = 1 + static_cast<int32_t>(random() % (round % 2 == 0 ? 3000 : 200000));
+    std::vector<int32_t> positions(random() % (round % 3 == 0 ? 8 : 4000));
+    for (int32_t& p : positions) p = static_cast<int32_t>(random() % static_cast<uint32_t>(n));
+    std::vector<int32_t> expected = positions;
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    detail::SortPositions(positions, n);
+    ASSERT_EQ(positions, expected) << "round " << round << " n " << n;
   }
 }
 
