@@ -38,7 +38,12 @@ std::string Utf8(std::u16string_view text) {
   return out;
 }
 
-std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+// Text of the page (UTF-8, Japanese too) as an argument of the catalogue's texts.
+std::u16string Wide(const std::string& utf8) {
+  std::u16string text;
+  platform::Utf8ToUtf16(utf8, text);
+  return text;
+}
 
 // A JSON string that can stand inside a script element: no "<", ">" or "&" as themselves.
 void AppendString(std::string& out, std::string_view utf8) {

@@ -193,6 +193,15 @@ TEST(CliView, ThePageFetchesNothingAndHoldsEveryPoint) {
   EXPECT_NE(page.find("a\\u003cb \\u0026 c=\\\"d\\\""), std::string::npos);
   EXPECT_EQ(page.find("a<b"), std::string::npos);
   EXPECT_NE(page.find("{\"n\":1,"), std::string::npos);
+  // In Japanese the words that go into another text arrive whole.
+  const fs::path ja = dir.Path() / "view-ja.html";
+  const CommandResult japanese = RunCommand(
+      kCli,
+      {"--lang", "ja", "view", (kData / "engine" / "worked.in.txt").string(), "-o", ja.string()});
+  ASSERT_EQ(japanese.exitCode, 0) << japanese.output;
+  EXPECT_NE(ReadBytes(ja).find("\"what\":\"\xE7\xB7\x9A\xEF\xBC\x88"
+                               "8 \xE8\xA1\x8C\xE7\x9B\xAE\xEF\xBC\x89"),
+            std::string::npos);  // 線（8 行目）
   const CommandResult missing = RunCommand(kCli, {"--lang", "en", "view", input.string()});
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_NE(missing.output.find("-o OUT.html"), std::string::npos) << missing.output;
