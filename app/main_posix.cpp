@@ -20,14 +20,15 @@ int main(int argc, char** argv) {
   }
   platform::SetArguments(argc, argPtrs.data());
   platform::WatchEscape();
-  // The replaced exchange file goes while the form frees the store.
-  platform::RemoveReplacedFilesLater(true);
+  // The replaced exchange file goes while the form frees the store; it outlives the form.
+  platform::LaterRemovals removals;
 
   platform::HeadlessWindow window;
   TForm1 form(window);
+  form.Replacing.removals = &removals;
   window.SetShowHandler([&form] { form.FormShow(); });
   window.SetCloseHandler([&form] { form.FormClose(); });
   window.Show();
-  platform::WaitForRemovals();
+  removals.Wait();
   return 0;
 }

@@ -79,7 +79,7 @@ void TForm1::ShowRun(const std::u16string& exePath) {
   exchangeTrace_.KeepInput(ExeFolder, ExchangeFile(), platform::FirstArgument());
   // A missing exchange file leaves an empty store and the run goes on; one that cannot be
   // read is looked at again when the form closes.
-  JG->OpenTempFile(ExchangeFile());
+  JG->OpenTempFile(ExchangeFile(), ReadTuning);
   JG->S_Init();
   AppMode = 1;
   if (const auto arg = platform::FirstArgument()) {
@@ -160,7 +160,7 @@ void TForm1::OpenDatFile() {
 
 void TForm1::SaveDatFile() {
   const std::vector<std::u16string> lines = {IntToText(Fmx), IntToText(Fmy)};
-  if (!platform::WriteTextLines(DatFile, lines, /*utf8WithMark=*/true)) {
+  if (!platform::WriteTextLines(DatFile, lines, /*utf8WithMark=*/true, Replacing)) {
     if (FileFound(DatFile)) RemoveFile(DatFile);
   }
 }
@@ -180,7 +180,7 @@ void TForm1::RunGaibuProc() { RunGaibuProc(ExeFolder + u"JWC_TEMP.TXT"); }
 
 void TForm1::RunGaibuProc(const std::u16string& fn) {
   if (!JG) return;
-  ExchangeFileSink sink = JG->ExchangeFileAt(fn);
+  ExchangeFileSink sink = JG->ExchangeFileAt(fn, Replacing);
   RunGaibuProc(sink);
 }
 

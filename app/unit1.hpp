@@ -79,6 +79,11 @@ class TForm1 {
   IndexOptions IndexTuning;
   NodeOptions NodeTuning;
   EscapeWatch::Query EscapeKey;
+  // How the form reads the exchange file when shown (tests inject read faults here), and how it
+  // replaces that file and the position file: the program entry has the replaced files removed
+  // while the form frees its store.
+  ReadOptions ReadTuning;
+  platform::ReplaceOptions Replacing;
 
  private:
   // fn(nodes) over the form's cn, cp and ch, left as fn leaves them.

@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
-// One run as the host starts it; readBudget limits what may be read from any file from the
-// start of the run on.
+// One run as the host starts it; readBudget limits what may be read from the exchange file from
+// the start of the run on.
 std::string RunOnce(const uint8_t* data, size_t size, std::optional<uint64_t> readBudget) {
   using namespace tomarigi;
   const std::string exchange = scratch + "JWC_TEMP.TXT";
@@ -90,13 +90,13 @@ std::string RunOnce(const uint8_t* data, size_t size, std::optional<uint64_t> re
 
   std::u16string exePath;
   platform::Utf8ToUtf16(scratch + "tomarigi", exePath);
+  platform::ReadFault fault{readBudget};  // outlives the form, whose store reads through it
   platform::HeadlessWindow window;
   TForm1 form(window);
+  form.ReadTuning.readFault = &fault;
   window.SetShowHandler([&form, &exePath] { form.FormShowAt(exePath); });
   window.SetCloseHandler([&form] { form.FormClose(); });
-  platform::InjectReadFault(readBudget);
   window.Show();
-  platform::InjectReadFault(std::nullopt);
 
   std::FILE* file = std::fopen(exchange.c_str(), "rb");
   if (file == nullptr) __builtin_trap();
@@ -115,9 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (answer.rfind("hd\r\n", 0) != 0 && answer.rfind("\xEF\xBB\xBFhd", 0) != 0) __builtin_trap();
   if (!StrayEntries().empty()) __builtin_trap();
   // Lines taken over from the input as they stand give the answer that formatting gives: the
-  // second run can read the input once, and nothing of it back (without a position file, which
-  // would be read first).
-  std::remove((scratch + "tomarigi.dat").c_str());
+  // second run can read the input once, and nothing of it back.
   if (RunOnce(data, size, size + 1) != answer) __builtin_trap();
   return 0;
 }

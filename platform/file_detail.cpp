@@ -1,10 +1,12 @@
-// Temporary names and the injected read fault, for both systems.
+// Temporary names, the read fault of tests and the later removals, for both systems.
 #include "platform/file_detail.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
+#include "base/pipeline.hpp"
 #include "platform/platform.hpp"
 
 namespace tomarigi::platform {
@@ -14,18 +16,30 @@ namespace {
 constexpr std::u16string_view kTempPrefix = u".tomarigi-";
 constexpr std::u16string_view kTempSuffix = u".tmp";
 
-std::optional<std::uint64_t>& ReadBudget() {
-  static std::optional<std::uint64_t> budget;
-  return budget;
-}
-
 bool IsHexDigit(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
 }  // namespace
 
-void InjectReadFault(std::optional<std::uint64_t> bytes) { ReadBudget() = bytes; }
+void LaterRemovals::Run(std::function<void()> remove) {
+  {
+    std::lock_guard guard(mutex_);
+    if (std::optional<std::jthread> thread = TryStartThread(remove)) {
+      threads_.push_back(std::move(*thread));
+      return;
+    }
+  }
+  remove();  // no thread: removed here
+}
+
+void LaterRemovals::Wait() {
+  std::vector<std::jthread> threads;
+  {
+    std::lock_guard guard(mutex_);
+    threads.swap(threads_);
+  }
+}  // joined here
 
 namespace detail {
 
@@ -49,17 +63,18 @@ bool IsTemporaryName(std::u16string_view name) {
                      [](char16_t c) { return IsHexDigit(c) || c == u'-'; });
 }
 
-bool AllowRead(std::size_t& n) {
-  const std::optional<std::uint64_t>& budget = ReadBudget();
-  if (!budget) return true;
-  if (*budget == 0) return false;
-  n = static_cast<std::size_t>(std::min<std::uint64_t>(n, *budget));
+bool AllowRead(const ReadFault* fault, std::size_t& n) {
+  if (fault == nullptr || !fault->bytesLeft) return true;
+  const std::uint64_t left = *fault->bytesLeft;
+  if (left == 0) return false;
+  n = static_cast<std::size_t>(std::min<std::uint64_t>(n, left));
   return true;
 }
 
-void CountRead(std::size_t got) {
-  std::optional<std::uint64_t>& budget = ReadBudget();
-  if (budget) *budget -= std::min<std::uint64_t>(got, *budget);
+void CountRead(ReadFault* fault, std::size_t got) {
+  if (fault == nullptr || !fault->bytesLeft) return;
+  std::uint64_t& left = *fault->bytesLeft;
+  left -= std::min<std::uint64_t>(got, left);
 }
 
 }  // namespace detail

@@ -1,10 +1,14 @@
 // What the POSIX and Win32 file code share: the names of temporary files and the read fault
-// that tests inject.
+// of tests.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+namespace tomarigi::platform {
+struct ReadFault;
+}
 
 namespace tomarigi::platform::detail {
 
@@ -17,9 +21,9 @@ std::u16string TemporaryName(const unsigned char (&random)[kTempRandomBytes]);
 // (".tomarigi-" process number "-" counter ".tmp"): hexadecimal digits and '-' in between.
 bool IsTemporaryName(std::u16string_view name);
 
-// Shortens a read of n bytes to what the injected fault leaves; false when it must fail now.
-bool AllowRead(std::size_t& n);
-// Counts the bytes a read returned against the injected fault.
-void CountRead(std::size_t got);
+// Shortens a read of n bytes to what fault (null: none) leaves; false when it must fail now.
+bool AllowRead(const ReadFault* fault, std::size_t& n);
+// Counts the bytes a read returned against fault.
+void CountRead(ReadFault* fault, std::size_t got);
 
 }  // namespace tomarigi::platform::detail

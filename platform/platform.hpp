@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace tomarigi::platform {
@@ -120,11 +123,17 @@ class OutputStream {
   SystemError error_;
 };
 
+// For tests: a read fault shared by the InputFiles opened with it. While bytesLeft is set, their
+// reads give that many more bytes, then fail; tests may set and clear it while they are open.
+struct ReadFault {
+  std::optional<std::uint64_t> bytesLeft;
+};
+
 // A regular file read from its start, piece by piece. It is opened without waiting: a
 // directory, a pipe or a device does not open, and neither makes the command block.
 class InputFile {
  public:
-  explicit InputFile(const std::u16string& path);
+  explicit InputFile(const std::u16string& path, ReadFault* fault = nullptr);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -154,16 +163,42 @@ class InputFile {
   std::uint64_t size_ = 0;
   std::int64_t stamp_[3] = {};  // the size, modification and change times when opened
   FileIdentity identity_;
+  ReadFault* fault_ = nullptr;
   bool missing_ = false;
 };
 
-// For tests: from now on every InputFile read fails once `bytes` more bytes have been read;
-// nullopt ends the fault.
-void InjectReadFault(std::optional<std::uint64_t> bytes);
-// For tests: from now on every lock FileReplacer asks for is refused with the error number
-// error, as some network and FUSE file systems refuse them (ENOLCK, EOPNOTSUPP); nullopt ends
-// the fault. POSIX only: Windows takes no locks.
-void InjectLockFault(std::optional<int> error);
+// After a POSIX commit the file an answer replaced is removed, which costs a file system such
+// as ext4 tens of milliseconds when that file's blocks were already on disk. A program with
+// more to do at its end (freeing its store) may hand that removal to LaterRemovals, which makes
+// it on a thread of its own, and must wait for it (Wait, or the destructor) before it ends;
+// until then the old file may still be seen under the temporary name, unlocked (another
+// writer's cleanup may remove it first). Windows replaces a file without a removal.
+class LaterRemovals {
+ public:
+  LaterRemovals() = default;
+  ~LaterRemovals() { Wait(); }
+  LaterRemovals(const LaterRemovals&) = delete;
+  LaterRemovals& operator=(const LaterRemovals&) = delete;
+
+  // Runs remove on a thread of its own; here when the system gives no thread.
+  void Run(std::function<void()> remove);
+  // Returns once every removal run so far is done.
+  void Wait();
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::jthread> threads_;
+};
+
+// How a FileReplacer replaces its target.
+struct ReplaceOptions {
+  // Where the replaced file is removed after a commit: null, in Commit itself.
+  LaterRemovals* removals = nullptr;
+  // For tests: every lock the replacer asks for is refused with this error number, as some
+  // network and FUSE file systems refuse them (ENOLCK, EOPNOTSUPP). POSIX only: Windows takes
+  // no locks.
+  std::optional<int> lockRefusal;
+};
 
 // Writes a file through a temporary file in the same folder that is renamed over the target
 // only on Commit, so the target never holds a partial answer. The destructor removes the
@@ -178,7 +213,7 @@ void InjectLockFault(std::optional<int> error);
 // written for an hour.
 class FileReplacer {
  public:
-  explicit FileReplacer(const std::u16string& target);
+  explicit FileReplacer(const std::u16string& target, const ReplaceOptions& options = {});
   ~FileReplacer();
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;
@@ -193,21 +228,12 @@ class FileReplacer {
   static constexpr std::intptr_t kNoHandle = -1;
   std::u16string target_;
   std::u16string temp_;
+  ReplaceOptions options_;
   std::intptr_t handle_ = kNoHandle;  // a file descriptor or a HANDLE
   std::intptr_t lock_ = kNoHandle;    // POSIX: a second descriptor that holds the lock
   std::uint32_t keep_ = 0;            // the permission bits or attributes to give the new file
   bool failed_ = false;
 };
-
-// After a POSIX commit the file an answer replaced is removed, which costs a file system such
-// as ext4 tens of milliseconds when that file's blocks were already on disk. A program with
-// more to do at its end (freeing its store) may leave that removal to a second thread from then
-// on (until it asks for it no more), and must wait for it with WaitForRemovals before it ends;
-// until then the old file may still be seen under the temporary name, unlocked (another
-// writer's cleanup may remove it first). Windows replaces
-// a file without a removal.
-void RemoveReplacedFilesLater(bool later);
-void WaitForRemovals();
 
 // The system ANSI code page (CP932 for the host's files; TOMARIGI_CODEPAGE may name another
 // iconv code page on POSIX). Invalid input bytes become U+FFFD; characters the code page cannot

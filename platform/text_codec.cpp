@@ -304,7 +304,7 @@ bool ReadTextHead(const std::u16string& path, std::size_t maxBytes,
 }
 
 bool WriteTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,
-                    bool utf8WithMark) {
+                    bool utf8WithMark, const ReplaceOptions& replacing) {
   std::string bytes;
   if (utf8WithMark) bytes.append(kUtf8Mark);
   std::string encoded;
@@ -317,7 +317,7 @@ bool WriteTextLines(const std::u16string& path, const std::vector<std::u16string
     bytes.append(encoded);
     bytes.append(kLineEnd);
   }
-  FileReplacer file(path);
+  FileReplacer file(path, replacing);
   return file.IsOpen() && file.Write(bytes) && file.Commit();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/word_bytes.hpp"
+#include "platform/platform.hpp"
 
 namespace tomarigi::platform {
 
@@ -155,8 +156,9 @@ bool ReadTextLines(const std::u16string& path, std::vector<std::u16string>& line
 bool ReadTextHead(const std::u16string& path, std::size_t maxBytes,
                   std::vector<std::u16string>& lines);
 // Writes lines, each followed by CR LF, as UTF-8 with mark or in the ANSI code page, replacing
-// the file through a temporary one. False on any failure (no partial file is left).
+// the file through a temporary one (replaced as replacing says). False on any failure (no
+// partial file is left).
 bool WriteTextLines(const std::u16string& path, const std::vector<std::u16string>& lines,
-                    bool utf8WithMark);
+                    bool utf8WithMark, const ReplaceOptions& replacing = {});
 
 }  // namespace tomarigi::platform

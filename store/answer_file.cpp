@@ -44,9 +44,10 @@ bool TJGdata::SendOwnLine() {
   return true;
 }
 
-ExchangeFileSink TJGdata::ExchangeFileAt(const std::u16string& fn) const {
+ExchangeFileSink TJGdata::ExchangeFileAt(const std::u16string& fn,
+                                         const platform::ReplaceOptions& replacing) const {
   return ExchangeFileSink(fn, fn == tempName_ ? std::optional(tempIdentity_) : std::nullopt,
-                          MojiCode);
+                          MojiCode, replacing);
 }
 
 void TJGdata::BeginAnswer(const std::u16string& fn) {

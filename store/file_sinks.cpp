@@ -8,7 +8,7 @@ namespace tomarigi {
 // A temporary file begun before goes first, with what was written to it.
 bool ReplacedFileSink::Open() {
   file_.reset();
-  file_ = std::make_unique<platform::FileReplacer>(target_);
+  file_ = std::make_unique<platform::FileReplacer>(target_, replacing_);
   return file_->IsOpen();
 }
 

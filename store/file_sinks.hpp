@@ -13,10 +13,12 @@
 namespace tomarigi {
 
 // The temporary file keeps what FileReplacer keeps (the replaced file's permission bits, a
-// private random name, its removal when the answer fails).
+// private random name, its removal when the answer fails); replacing says where the replaced
+// file is removed.
 class ReplacedFileSink : public AnswerSink {
  public:
-  explicit ReplacedFileSink(std::u16string target) : target_(std::move(target)) {}
+  explicit ReplacedFileSink(std::u16string target, const platform::ReplaceOptions& replacing = {})
+      : target_(std::move(target)), replacing_(replacing) {}
 
   const std::u16string& Target() const { return target_; }
   bool Open() override;
@@ -28,6 +30,7 @@ class ReplacedFileSink : public AnswerSink {
 
  private:
   std::u16string target_;
+  platform::ReplaceOptions replacing_;
   std::unique_ptr<platform::FileReplacer> file_;
 };
 
@@ -42,8 +45,9 @@ void DropExchangeFile(const std::u16string& fn, const platform::FileIdentity& id
 class ExchangeFileSink : public ReplacedFileSink {
  public:
   // read: the file the run read at fn, when it read fn; utf8: whether it had the UTF-8 mark.
-  ExchangeFileSink(std::u16string fn, std::optional<platform::FileIdentity> read, bool utf8)
-      : ReplacedFileSink(std::move(fn)), read_(read), utf8_(utf8) {}
+  ExchangeFileSink(std::u16string fn, std::optional<platform::FileIdentity> read, bool utf8,
+                   const platform::ReplaceOptions& replacing = {})
+      : ReplacedFileSink(std::move(fn), replacing), read_(read), utf8_(utf8) {}
 
   // The answer goes, and so does the file read (DropExchangeFile).
   void Abandon() override;

@@ -65,6 +65,9 @@ struct ReadOptions {
   std::uint64_t threadFrom = std::uint64_t{1} << 20;
   // Called by that thread after each batch it cut, when set (tests make it wait).
   void (*pauseForTests)() = nullptr;
+  // For tests: the reads of the file, those of the lines copied back included, go through this
+  // fault when set; it must outlive the store's hold on the file.
+  platform::ReadFault* readFault = nullptr;
 };
 
 // The growable arrays of the index and the entity kinds.
@@ -146,8 +149,9 @@ class TJGdata {
   void BeginAnswer(AnswerSink& sink);
   bool SaveAnswer(AnswerSink& sink);
   // The sink of the exchange file fn: a failed answer removes fn while it is still the file
-  // OpenTempFile looked at.
-  ExchangeFileSink ExchangeFileAt(const std::u16string& fn) const;
+  // OpenTempFile looked at; replacing says where the file it replaces is removed.
+  ExchangeFileSink ExchangeFileAt(const std::u16string& fn,
+                                  const platform::ReplaceOptions& replacing = {}) const;
   // How the answer's writer works (tests set it).
   AnswerOptions answerOptions;
 

@@ -47,7 +47,7 @@ std::size_t EstimateRecords(std::string_view first, std::uint64_t fileSize) {
 // The file stays open while its lines may be taken over by the answer (see LineCopier).
 bool TJGdata::OpenTempFile(const std::u16string& fn, const ReadOptions& options) {
   MojiCode = false;
-  auto file = std::make_unique<platform::InputFile>(fn);
+  auto file = std::make_unique<platform::InputFile>(fn, options.readFault);
   tempName_ = fn;
   tempIdentity_ = file->Identity();
   tempUnreadable_ = !file->IsMissing() && !file->IsOpen();

@@ -330,6 +330,9 @@ TEST(FormClose, UnreadableInputGivesNoAnswerButKeepsPosition) {
     ScratchDir dir;
     WiredForm wired(dir.Path());
     const fs::path exchange = dir.Path() / "JWC_TEMP.TXT";
+    platform::ReadFault fault;
+    ReadOptions reading;
+    reading.readFault = &fault;
     if (folder) {
       fs::create_directory(exchange);
     } else {
@@ -337,11 +340,10 @@ TEST(FormClose, UnreadableInputGivesNoAnswerButKeepsPosition) {
       for (int i = 0; i < 50000; ++i)
         bytes += std::to_string(i) + " 0 " + std::to_string(i) + " 1\r\n";
       WriteBytes(exchange, bytes);
-      platform::InjectReadFault(bytes.size() / 2);
+      fault.bytesLeft = bytes.size() / 2;
     }
     wired.form.JG = std::make_unique<TJGdata>();
-    wired.form.JG->OpenTempFile(wired.form.ExeFolder + u"JWC_TEMP.TXT");
-    platform::InjectReadFault(std::nullopt);
+    wired.form.JG->OpenTempFile(wired.form.ExeFolder + u"JWC_TEMP.TXT", reading);
     wired.form.JG->S_Init();
     wired.window.SetLeft(130);
     wired.window.SetTop(-4);

@@ -191,18 +191,20 @@ Answer RunCommand(const std::string& selection, std::optional<std::uint64_t> rea
   // gives the file another modification time, however coarse the file system's clock.
   std::filesystem::last_write_time(path,
                                    std::filesystem::last_write_time(path) - std::chrono::hours(2));
+  platform::ReadFault fault;  // outlives the form, whose store reads through it
   platform::NullWindow window;
   TForm1 form(window);
   form.ExeFolder = U(dir.Path().string() + "/");
   form.JG = std::make_unique<TJGdata>();
-  EXPECT_TRUE(form.JG->OpenTempFile(form.ExeFolder + u"JWC_TEMP.TXT"));
+  ReadOptions reading;
+  reading.readFault = &fault;
+  EXPECT_TRUE(form.JG->OpenTempFile(form.ExeFolder + u"JWC_TEMP.TXT", reading));
   form.JG->S_Init();
   Answer answer;
   for (int32_t pos = 0; pos < form.JG->EntN; ++pos) answer.ownLines += form.JG->HasOwnLine(pos);
   if (edit) edit(path);
-  platform::InjectReadFault(readBack);
+  fault.bytesLeft = readBack;
   form.RunGaibuProc();
-  platform::InjectReadFault(std::nullopt);
   answer.bytes = ReadBytes(path);
   return answer;
 }

@@ -113,20 +113,21 @@ TEST(FileReplacer, ReplacedFileRemovedLater) {
   const fs::path target = dir.Path() / "JWC_TEMP.TXT";
   const fs::path settings = dir.Path() / "tomarigi.dat";
   test::WriteBytes(target, std::string(1 << 20, 'x'));
-  platform::RemoveReplacedFilesLater(true);
+  platform::LaterRemovals removals;
+  platform::ReplaceOptions later;
+  later.removals = &removals;
   {
-    FileReplacer file(PathOf(target));
+    FileReplacer file(PathOf(target), later);
     ASSERT_TRUE(file.Write("hd\r\n"));
     EXPECT_TRUE(file.Commit());
   }
   EXPECT_EQ(test::ReadBytes(target), "hd\r\n");
   {
-    FileReplacer file(PathOf(settings));
+    FileReplacer file(PathOf(settings), later);
     ASSERT_TRUE(file.Write("0\r\n"));
     EXPECT_TRUE(file.Commit());
   }
-  platform::WaitForRemovals();
-  platform::RemoveReplacedFilesLater(false);
+  removals.Wait();
   EXPECT_EQ(test::ReadBytes(target), "hd\r\n");
   EXPECT_EQ(test::ReadBytes(settings), "0\r\n");
   EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"JWC_TEMP.TXT", "tomarigi.dat"}));
@@ -314,20 +315,19 @@ TEST(FileReplacer, WithoutLocksSavesAndLeavesOnlyRecentTemporaries) {
     fs::last_write_time(dir.Path() / old, twoHoursAgo);
     const auto tooRecent = fs::last_write_time(dir.Path() / recent) - std::chrono::minutes(50);
     fs::last_write_time(dir.Path() / recent, tooRecent);
-    InjectLockFault(error);
+    platform::ReplaceOptions refused;
+    refused.lockRefusal = error;
     {
-      FileReplacer unfinished(PathOf(target));
+      FileReplacer unfinished(PathOf(target), refused);
       ASSERT_TRUE(unfinished.IsOpen());
       EXPECT_TRUE(unfinished.Write("half"));
     }
     {
-      FileReplacer file(PathOf(target));
+      FileReplacer file(PathOf(target), refused);
       ASSERT_TRUE(file.IsOpen());
       EXPECT_TRUE(file.Write("hd\r\n"));
       EXPECT_TRUE(file.Commit());
     }
-    WaitForRemovals();
-    InjectLockFault(std::nullopt);
     EXPECT_EQ(test::ReadBytes(target), "hd\r\n");
     EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{recent, "JWC_TEMP.TXT"}));
   }
@@ -398,15 +398,21 @@ TEST(InputFile, OnlyRegularFilesOpen) {
 TEST(InputFile, InjectedReadFault) {
   test::ScratchDir dir;
   test::WriteBytes(dir.Path() / "f", std::string(100, 'a'));
-  InputFile file(PathOf(dir.Path() / "f"));
+  ReadFault fault;
+  InputFile file(PathOf(dir.Path() / "f"), &fault);
   ASSERT_TRUE(file.IsOpen());
-  InjectReadFault(30);
+  fault.bytesLeft = 30;
   char buffer[64];
   EXPECT_EQ(file.Read(buffer, 20), 20);
   EXPECT_EQ(file.Read(buffer, sizeof buffer), 10);
   EXPECT_EQ(file.Read(buffer, sizeof buffer), -1);
-  InjectReadFault(std::nullopt);
+  EXPECT_EQ(file.ReadAt(0, buffer, sizeof buffer), -1);
+  fault.bytesLeft.reset();
   EXPECT_EQ(file.Read(buffer, sizeof buffer), 64);
+  // A file opened without it reads on.
+  InputFile other(PathOf(dir.Path() / "f"));
+  fault.bytesLeft = 0;
+  EXPECT_EQ(other.Read(buffer, sizeof buffer), 64);
 }
 
 // A file is deleted only while its name still stands for the file that was looked at; a link

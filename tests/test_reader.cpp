@@ -778,24 +778,26 @@ TEST_P(Unread, ReadsNothing) {
   std::u16string name = U(path.string());
   std::string bytes;
   for (int i = 0; i < 40000; ++i) bytes += "lc3\r\n" + std::to_string(i) + " 0 1 1\r\n";
+  platform::ReadFault fault;
   switch (c.kind) {
     case UnreadCase::kMissing: break;
     case UnreadCase::kEmptyName: name.clear(); break;
     case UnreadCase::kFolder: std::filesystem::create_directory(path); break;
     case UnreadCase::kFaultAtStart:
       test::WriteBytes(path, bytes);
-      platform::InjectReadFault(0);
+      fault.bytesLeft = 0;
       break;
     case UnreadCase::kFaultPartWay:
       test::WriteBytes(path, "\xEF\xBB\xBF" + bytes);
-      platform::InjectReadFault(bytes.size() / 2);
+      fault.bytesLeft = bytes.size() / 2;
       break;
   }
   const std::string fresh = Describe(TJGdata());
   TJGdata jg;
   jg.MojiCode = true;
-  const bool read = jg.OpenTempFile(name);
-  platform::InjectReadFault(std::nullopt);
+  ReadOptions options;
+  options.readFault = &fault;
+  const bool read = jg.OpenTempFile(name, options);
   EXPECT_FALSE(read);
   EXPECT_FALSE(jg.MojiCode);
   EXPECT_EQ(Describe(jg), fresh);

@@ -13,15 +13,10 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
 
-#include "base/pipeline.hpp"
 #include "platform/file_detail.hpp"
 #include "platform/platform.hpp"
 #include "platform/posix/posix_paths.hpp"
@@ -39,15 +34,11 @@ constexpr mode_t kTempCreateMode = 0600;
 // Where locks are refused, a temporary file not written for this long was left by a killed run.
 constexpr time_t kUnlockedStaleSeconds = 60 * 60;
 
-std::optional<int>& LockFault() {
-  static std::optional<int> error;
-  return error;
-}
-
-// Takes the lock that marks a temporary file as a running writer's, without waiting.
-bool Lock(int fd) {
-  if (const std::optional<int>& error = LockFault()) {
-    errno = *error;
+// Takes the lock that marks a temporary file as a running writer's, without waiting; refusal,
+// when set, is the error number of a file system that refuses locks (for tests).
+bool Lock(int fd, const std::optional<int>& refusal) {
+  if (refusal) {
+    errno = *refusal;
     return false;
   }
   return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
@@ -88,55 +79,21 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Replaced files being removed on threads of their own (see RemoveReplacedFilesLater).
-class Removals {
- public:
-  ~Removals() { Wait(); }
-
-  void Later(bool later) {
-    std::lock_guard guard(mutex_);
-    later_ = later;
-  }
-
-  // Removes the replaced file, now under the temporary name at path, then closes lock. The lock
-  // is on the answer's inode (it was taken on the temporary file before the exchange), not on
-  // the file being removed: another writer's cleanup may find that one unlocked and remove it
-  // first, which only takes away what goes anyway (the removal here then fails quietly).
-  void Remove(std::string path, int lock) {
-    const auto remove = [path = std::move(path), lock] {
-      ::unlink(path.c_str());  // a failure leaves a stale temporary for a later cleanup
-      CloseQuietly(lock);
-    };
-    {
-      std::lock_guard guard(mutex_);
-      if (later_) {
-        if (std::optional<std::jthread> thread = TryStartThread(remove)) {
-          threads_.push_back(std::move(*thread));
-          return;
-        }
-        // No thread: removed here.
-      }
-    }
+// Removes the replaced file, now under the temporary name at path, then closes lock: on
+// removals' thread, when given, else here. The lock is on the answer's inode (it was taken on
+// the temporary file before the exchange), not on the file being removed: another writer's
+// cleanup may find that one unlocked and remove it first, which only takes away what goes
+// anyway (the removal here then fails quietly).
+void RemoveReplaced(std::string path, int lock, LaterRemovals* removals) {
+  auto remove = [path = std::move(path), lock] {
+    ::unlink(path.c_str());  // a failure leaves a stale temporary for a later cleanup
+    CloseQuietly(lock);
+  };
+  if (removals != nullptr) {
+    removals->Run(std::move(remove));
+  } else {
     remove();
   }
-
-  void Wait() {
-    std::vector<std::jthread> threads;
-    {
-      std::lock_guard guard(mutex_);
-      threads.swap(threads_);
-    }
-  }  // joined here
-
- private:
-  std::mutex mutex_;
-  bool later_ = false;
-  std::vector<std::jthread> threads_;
-};
-
-Removals& PendingRemovals() {
-  static Removals removals;
-  return removals;
 }
 
 // Fills random from the system's generator; false when it cannot.
@@ -165,7 +122,8 @@ bool StillNamed(const std::string& path, int fd) {
 // each writer keeps its own locked until it ends, so one that can be locked was left by a run
 // that was killed. Where the file system refuses locks, only one that has not been written for
 // an hour counts as left. Only regular files are looked at; own is skipped.
-void RemoveStaleTemporaries(const std::string& folder, const std::string& own) {
+void RemoveStaleTemporaries(const std::string& folder, const std::string& own,
+                            const std::optional<int>& lockRefusal) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {
@@ -176,7 +134,7 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& own) {
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) continue;
-    bool stale = Lock(fd);
+    bool stale = Lock(fd, lockRefusal);
     if (!stale && LocksRefused(errno)) {
       struct stat open {};
       stale = ::fstat(fd, &open) == 0 && std::time(nullptr) - open.st_mtime > kUnlockedStaleSeconds;
@@ -254,7 +212,7 @@ bool OverwriteFileIfSame(const std::u16string& path, const FileIdentity& id,
 
 // The name is looked at before it is opened, so that a device is not even opened; the open
 // does not wait for a writer (a pipe) and what was opened is checked once more.
-InputFile::InputFile(const std::u16string& path) {
+InputFile::InputFile(const std::u16string& path, ReadFault* fault) : fault_(fault) {
   if (path.empty()) {
     missing_ = true;
     return;
@@ -295,11 +253,11 @@ InputFile::~InputFile() {
 }
 
 std::ptrdiff_t InputFile::Read(char* into, std::size_t n) {
-  if (handle_ == kNoHandle || !detail::AllowRead(n)) return -1;
+  if (handle_ == kNoHandle || !detail::AllowRead(fault_, n)) return -1;
   for (;;) {
     const ssize_t got = ::read(static_cast<int>(handle_), into, n);
     if (got >= 0) {
-      detail::CountRead(static_cast<std::size_t>(got));
+      detail::CountRead(fault_, static_cast<std::size_t>(got));
       return got;
     }
     if (errno != EINTR) return -1;
@@ -309,20 +267,21 @@ std::ptrdiff_t InputFile::Read(char* into, std::size_t n) {
 std::ptrdiff_t InputFile::ReadAt(std::uint64_t offset, char* into, std::size_t n) {
   if (handle_ == kNoHandle ||
       offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
-      !detail::AllowRead(n)) {
+      !detail::AllowRead(fault_, n)) {
     return -1;
   }
   for (;;) {
     const ssize_t got = ::pread(static_cast<int>(handle_), into, n, static_cast<off_t>(offset));
     if (got >= 0) {
-      detail::CountRead(static_cast<std::size_t>(got));
+      detail::CountRead(fault_, static_cast<std::size_t>(got));
       return got;
     }
     if (errno != EINTR) return -1;
   }
 }
 
-FileReplacer::FileReplacer(const std::u16string& target) : target_(target) {
+FileReplacer::FileReplacer(const std::u16string& target, const ReplaceOptions& options)
+    : target_(target), options_(options) {
   if (target.empty()) return;
   const std::string targetBytes = PathBytes(target);
   const std::size_t slash = targetBytes.rfind('/');
@@ -347,7 +306,7 @@ FileReplacer::FileReplacer(const std::u16string& target) : target_(target) {
     // creation and the lock: then it is gone, and another name is tried. Any other failure
     // removes the file before the next name.
     int lock = ::dup(fd);
-    bool locked = lock >= 0 && Lock(lock);
+    bool locked = lock >= 0 && Lock(lock, options_.lockRefusal);
     if (!locked && lock >= 0 && LocksRefused(errno)) {
       CloseQuietly(lock);
       lock = -1;
@@ -362,7 +321,7 @@ FileReplacer::FileReplacer(const std::u16string& target) : target_(target) {
     handle_ = fd;
     lock_ = lock < 0 ? kNoHandle : lock;
     temp_ = PathText(name);
-    RemoveStaleTemporaries(folder, name);
+    RemoveStaleTemporaries(folder, name, options_.lockRefusal);
     return;
   }
 }
@@ -403,7 +362,7 @@ bool FileReplacer::Commit() {
     temp_.clear();
     const int lock = static_cast<int>(lock_);
     lock_ = kNoHandle;
-    PendingRemovals().Remove(tempBytes, lock);
+    RemoveReplaced(tempBytes, lock, options_.removals);
     return true;
   }
   // No exchange on this system or file system, or no file to exchange with: a plain rename.
@@ -415,11 +374,5 @@ bool FileReplacer::Commit() {
   temp_.clear();
   return true;
 }
-
-void InjectLockFault(std::optional<int> error) { LockFault() = error; }
-
-void RemoveReplacedFilesLater(bool later) { PendingRemovals().Later(later); }
-
-void WaitForRemovals() { PendingRemovals().Wait(); }
 
 }  // namespace tomarigi::platform

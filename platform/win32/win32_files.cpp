@@ -216,7 +216,7 @@ bool OverwriteFileIfSame(const std::u16string& path, const FileIdentity& id,
 
 // Only a file on disk is read: a device or a pipe behind the name is never read from, so it
 // cannot make the command wait. A directory does not open without backup semantics.
-InputFile::InputFile(const std::u16string& path) {
+InputFile::InputFile(const std::u16string& path, ReadFault* fault) : fault_(fault) {
   if (path.empty()) {
     missing_ = true;
     return;
@@ -262,19 +262,19 @@ InputFile::~InputFile() {
 }
 
 std::ptrdiff_t InputFile::Read(char* into, std::size_t n) {
-  if (handle_ == kNoHandle || !detail::AllowRead(n)) return -1;
+  if (handle_ == kNoHandle || !detail::AllowRead(fault_, n)) return -1;
   // One call reads at most what a DWORD counts.
   const DWORD ask = n > kIoPiece ? kIoPiece : static_cast<DWORD>(n);
   DWORD got = 0;
   if (!ReadFile(AsHandle(handle_), into, ask, &got, nullptr)) return -1;
-  detail::CountRead(got);
+  detail::CountRead(fault_, got);
   return static_cast<std::ptrdiff_t>(got);
 }
 
 // An offset in the OVERLAPPED structure makes the read start there; the handle is not
 // overlapped, so the call still waits for the bytes.
 std::ptrdiff_t InputFile::ReadAt(std::uint64_t offset, char* into, std::size_t n) {
-  if (handle_ == kNoHandle || !detail::AllowRead(n)) return -1;
+  if (handle_ == kNoHandle || !detail::AllowRead(fault_, n)) return -1;
   const DWORD ask = n > kIoPiece ? kIoPiece : static_cast<DWORD>(n);
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
@@ -283,11 +283,13 @@ std::ptrdiff_t InputFile::ReadAt(std::uint64_t offset, char* into, std::size_t n
   if (!ReadFile(AsHandle(handle_), into, ask, &got, &at)) {
     return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
   }
-  detail::CountRead(got);
+  detail::CountRead(fault_, got);
   return static_cast<std::ptrdiff_t>(got);
 }
 
-FileReplacer::FileReplacer(const std::u16string& target) : target_(target) {
+// Windows takes no locks, and its commit leaves nothing to remove: options change nothing here.
+FileReplacer::FileReplacer(const std::u16string& target, const ReplaceOptions& options)
+    : target_(target), options_(options) {
   if (target.empty()) return;
   const std::size_t slash = target.find_last_of(u"\\/");
   const std::u16string folder = slash == std::u16string::npos ? u"" : target.substr(0, slash + 1);
@@ -362,12 +364,5 @@ bool FileReplacer::Commit() {
   temp_.clear();
   return true;
 }
-
-void InjectLockFault(std::optional<int>) {}
-
-// A commit here replaces the file in one step: nothing is left to remove.
-void RemoveReplacedFilesLater(bool) {}
-
-void WaitForRemovals() {}
 
 }  // namespace tomarigi::platform
