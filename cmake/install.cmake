@@ -12,6 +12,13 @@ if(TARGET tomarigi-cli)
     target_sources(tomarigi-cli PRIVATE ${PROJECT_SOURCE_DIR}/app/tomarigi-cli.rc)
   endif()
 endif()
-file(GLOB TOMARIGI_DOCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md
-     ${PROJECT_SOURCE_DIR}/packaging/README*.txt)
-install(FILES README.md LICENSE CHANGELOG.md ${TOMARIGI_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documents keep the folders of the sources, so that the README's links and pictures work
+# where they are installed.
+file(GLOB TOMARIGI_DOCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+file(GLOB TOMARIGI_GUIDES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/README*.txt)
+file(GLOB TOMARIGI_PICTURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.svg
+     ${PROJECT_SOURCE_DIR}/examples/*.png)
+install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${TOMARIGI_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${TOMARIGI_GUIDES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/packaging)
+install(FILES ${TOMARIGI_PICTURES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
