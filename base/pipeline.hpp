@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,35 @@ std::optional<std::jthread> TryStartThread(F&& f) {
   } catch (const std::system_error&) {
     return std::nullopt;
   }
+}
+
+// first() on a second thread while second() runs on this one, or both here, first() first, when
+// no thread can be had. Returns once both are done; an exception of either comes out here (the
+// first's when both throw), so that a part out of memory ends the run as it would on one thread.
+template <class First, class Second>
+void RunTogether(First&& first, Second&& second) {
+  std::exception_ptr firstFailed;
+  std::optional<std::jthread> thread = TryStartThread([&] {
+    try {
+      first();
+    } catch (...) {
+      firstFailed = std::current_exception();
+    }
+  });
+  if (!thread) {
+    first();
+    second();
+    return;
+  }
+  std::exception_ptr secondFailed;
+  try {
+    second();
+  } catch (...) {
+    secondFailed = std::current_exception();
+  }
+  thread->join();
+  if (firstFailed) std::rethrow_exception(firstFailed);
+  if (secondFailed) std::rethrow_exception(secondFailed);
 }
 
 // Values from one stage to the next, in the order put, at most capacity waiting at once.
@@ -111,7 +141,7 @@ class AheadPool {
   using Work = std::function<void(std::size_t task)>;
 
   AheadPool(std::size_t tasks, std::size_t helpers, Work work)
-      : work_(std::move(work)), done_(tasks, 0) {
+      : work_(std::move(work)), done_(tasks, 0), failures_(tasks) {
     helpers = std::min(helpers, tasks);
     threads_.reserve(helpers);
     for (std::size_t h = 0; h < helpers; ++h) {
@@ -134,40 +164,18 @@ class AheadPool {
   std::size_t Tasks() const { return done_.size(); }
 
   // Task k is done when this returns. Until it is, the owner starts the next task nobody has.
+  // An exception of task k comes out here.
   void Await(std::size_t k) {
-    for (;;) {
-      std::size_t mine = 0;
-      {
-        std::unique_lock lock(mutex_);
-        if (done_[k] != 0) return;
-        if (next_ == done_.size() || next_ > k) {
-          // k is someone's: wait for it rather than start work beyond it.
-          finished_.wait(lock, [&] { return done_[k] != 0; });
-          return;
-        }
-        mine = next_++;
-      }
-      Run(mine);
-    }
+    WaitFor(k, /*working=*/false);
+    Taken(k);
   }
 
   // The same, but while task k is in a helper's hands the owner starts the next task nobody has,
   // beyond k: no thread stands idle while tasks remain, at the cost of the owner coming back to
   // k only when its own task is done. For passes that take many results one by one.
   void AwaitWorking(std::size_t k) {
-    for (;;) {
-      std::size_t mine = 0;
-      {
-        std::unique_lock lock(mutex_);
-        if (done_[k] != 0) return;
-        if (next_ == done_.size()) {
-          finished_.wait(lock, [&] { return done_[k] != 0; });
-          return;
-        }
-        mine = next_++;
-      }
-      Run(mine);
-    }
+    WaitFor(k, /*working=*/true);
+    Taken(k);
   }
 
   void AwaitAll() {
@@ -182,13 +190,44 @@ class AheadPool {
   }
 
  private:
+  void WaitFor(std::size_t k, bool working) {
+    for (;;) {
+      std::size_t mine = 0;
+      {
+        std::unique_lock lock(mutex_);
+        if (done_[k] != 0) return;
+        if (next_ == done_.size() || (!working && next_ > k)) {
+          // k is someone's: wait for it rather than start work beyond it.
+          finished_.wait(lock, [&] { return done_[k] != 0; });
+          return;
+        }
+        mine = next_++;
+      }
+      Run(mine);
+    }
+  }
+
+  // A task that throws (out of memory, say) is done all the same; its owner gets the exception
+  // when it takes the task, on its own thread, as if it had done the task itself.
   void Run(std::size_t k) {
-    work_(k);
+    std::exception_ptr failure;
+    try {
+      work_(k);
+    } catch (...) {
+      failure = std::current_exception();
+    }
     {
       std::lock_guard lock(mutex_);
+      failures_[k] = failure;
       done_[k] = 1;
     }
     finished_.notify_all();
+  }
+
+  // Task k is done: its failure, if it had one, goes on here. Written before done_[k] under the
+  // lock and never again, so it is read without it.
+  void Taken(std::size_t k) const {
+    if (failures_[k]) std::rethrow_exception(failures_[k]);
   }
 
   void Help() {
@@ -207,6 +246,7 @@ class AheadPool {
   std::mutex mutex_;
   std::condition_variable finished_;
   std::vector<char> done_;
+  std::vector<std::exception_ptr> failures_;
   std::size_t next_ = 0;  // tasks below this are started
   bool stopping_ = false;
   std::vector<std::jthread> threads_;  // last: joined before the rest goes

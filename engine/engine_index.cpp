@@ -194,11 +194,8 @@ float Up(double v) { return -Down(-v); }
 template <class Work>
 void InTwoParts(int32_t n, int32_t halvesFrom, Work&& work) {
   if (n >= halvesFrom) {
-    if (const std::optional<std::jthread> first = TryStartThread([&] { work(0); })) {
-      work(1);
-      return;  // the first part is joined here
-    }
-    // No second thread: both parts here.
+    RunTogether([&] { work(0); }, [&] { work(1); });
+    return;
   }
   work(0);
   work(1);

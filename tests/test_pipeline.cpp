@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -195,6 +197,50 @@ TEST(AheadPool, AwaitWorkingStartsTheNextTaskWhileAHelperHoldsTheOneAwaited) {
     EXPECT_TRUE(firstSawSecond) << round;
     pool.AwaitAll();
   }
+}
+
+// A task that throws, on whichever thread, is done all the same; its exception reaches the
+// owner when it takes that task, and no other task's result is lost.
+TEST(AheadPool, ATasksExceptionReachesItsOwnerWhenItTakesTheTask) {
+  constexpr std::size_t kTasks = 64, kFailing = 37;
+  for (const std::size_t helpers : {0u, 1u, 4u}) {
+    for (const bool working : {false, true}) {
+      std::vector<uint64_t> results(kTasks, 0);
+      AheadPool pool(kTasks, helpers, [&](std::size_t k) {
+        RandomPause();
+        if (k == kFailing) throw std::bad_alloc();
+        results[k] = TaskValue(k);
+      });
+      for (std::size_t k = 0; k < kTasks; ++k) {
+        if (k == kFailing) {
+          EXPECT_THROW(working ? pool.AwaitWorking(k) : pool.Await(k), std::bad_alloc)
+              << "helpers " << helpers;
+          EXPECT_THROW(pool.Await(k), std::bad_alloc) << "taken again";
+          continue;
+        }
+        working ? pool.AwaitWorking(k) : pool.Await(k);
+        EXPECT_EQ(results[k], TaskValue(k)) << "helpers " << helpers << ", task " << k;
+      }
+    }
+  }
+}
+
+TEST(RunTogether, BothPartsRunAndEitherPartsExceptionComesOutHere) {
+  int first = 0, second = 0;
+  RunTogether([&] { first = 1; }, [&] { second = 2; });
+  EXPECT_EQ(first + second, 3);
+
+  bool secondRan = false;
+  EXPECT_THROW(RunTogether([] { throw std::bad_alloc(); }, [&] { secondRan = true; }),
+               std::bad_alloc);
+  EXPECT_TRUE(secondRan);
+  bool firstRan = false;
+  EXPECT_THROW(RunTogether([&] { firstRan = true; }, [] { throw std::length_error("second"); }),
+               std::length_error);
+  EXPECT_TRUE(firstRan);
+  // Both throw: the first's comes out.
+  EXPECT_THROW(RunTogether([] { throw std::bad_alloc(); }, [] { throw std::length_error("x"); }),
+               std::bad_alloc);
 }
 
 TEST(AheadPool, NoTasks) {
