@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/explain.hpp"
+#include "cli/shapes.hpp"
 #include "engine/engine_detail.hpp"
 #include "geom/angles.hpp"
 #include "geom/tolerances.hpp"
@@ -673,15 +674,6 @@ PointDiagnostics DiagnosePoint(const Session& session, const TTracePoint& point,
     if (meeting[n].size() > 1) result.merged.push_back({point.nodes[n], std::move(meeting[n])});
   }
   return result;
-}
-
-const char* KindName(int32_t kind) {
-  switch (kind) {
-    case kKindLine: return "line";
-    case kKindCircle: return "circle";
-    case kKindArc: return "arc";
-    default: return "other";
-  }
 }
 
 void AppendInt(std::string& out, int64_t value) {

@@ -9,21 +9,13 @@
 #include <string>
 
 #include "cli/diagnostics.hpp"
+#include "cli/shapes.hpp"
 #include "platform/text_codec.hpp"
 #include "store/jgdata.hpp"
 #include "store/records.hpp"
 
 namespace tomarigi::cli {
 namespace {
-
-const char* KindName(int32_t kind) {
-  switch (kind) {
-    case kKindLine: return "line";
-    case kKindCircle: return "circle";
-    case kKindArc: return "arc";
-    default: return "other";
-  }
-}
 
 // The table's reals; the JSON keeps every digit.
 constexpr int kTableDigits = 10;

@@ -19,6 +19,7 @@
 
 #include "cli/explain.hpp"
 #include "cli/messages.hpp"
+#include "cli/shapes.hpp"
 #include "engine/engine_detail.hpp"
 #include "geom/angles.hpp"
 #include "geom/text.hpp"
@@ -59,36 +60,6 @@ constexpr int32_t kMarkerChoices[] = {0xc80000, 0xf03c00, 0x9a6000, 0x7a00ff, 0x
 constexpr int32_t kPickedHaloChoices[] = {0xffa07a, 0xfff03c, 0x3cfff0, 0x9cff3c};
 constexpr int32_t kNewPenHaloChoices[] = {0x3cff8c, 0x3cfff0, 0xfff03c, 0xc8b4ff};
 constexpr int32_t kNearMissRgb = 0xff7f00;
-
-struct Bounds {
-  double minX = std::numeric_limits<double>::infinity();
-  double minY = std::numeric_limits<double>::infinity();
-  double maxX = -std::numeric_limits<double>::infinity();
-  double maxY = -std::numeric_limits<double>::infinity();
-
-  void Add(double x, double y) {
-    if (!std::isfinite(x) || !std::isfinite(y)) return;
-    minX = std::min(minX, x);
-    minY = std::min(minY, y);
-    maxX = std::max(maxX, x);
-    maxY = std::max(maxY, y);
-  }
-  void AddRound(double cx, double cy, double reach) {
-    if (!std::isfinite(reach)) return;
-    Add(cx - reach, cy - reach);
-    Add(cx + reach, cy + reach);
-  }
-  void Add(const Bounds& other) {
-    if (other.Empty()) return;
-    Add(other.minX, other.minY);
-    Add(other.maxX, other.maxY);
-  }
-  bool Empty() const { return !(minX <= maxX); }
-  bool Meets(const Bounds& other) const {
-    return !Empty() && !other.Empty() && minX <= other.maxX && other.minX <= maxX &&
-           minY <= other.maxY && other.minY <= maxY;
-  }
-};
 
 bool Finite(std::initializer_list<double> values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
@@ -318,20 +289,6 @@ std::u16string Wide(const std::string& utf8) {
   return text;
 }
 
-const char* KindName(int32_t kind) {
-  switch (kind) {
-    case kKindLine: return "line";
-    case kKindCircle: return "circle";
-    case kKindArc: return "arc";
-    case kKindText: return "text";
-    case kKindPoint: return "point";
-    case kKindMark: return "mark";
-    case kKindDim: return "dimension";
-    case kKindBlock: return "block";
-    default: return "solid";
-  }
-}
-
 // The attributes of any entity.
 const TJwwEntAttr* AttrOf(const TJGdata& jg, int32_t kind, int32_t no) {
   const auto i = static_cast<std::size_t>(no);
@@ -439,15 +396,7 @@ Bounds PieceBounds(const TTracePiece& piece) {
     TJwwEntArc arc;
     arc.cx = piece.cx, arc.cy = piece.cy, arc.cr = piece.r;
     arc.sa = piece.sa, arc.ea = piece.ea, arc.he = piece.he, arc.ka = piece.ka;
-    const TCurve c = detail::CurveOfArc(arc);
-    double sweep = c.ea - c.sa;
-    if (sweep < 0.0) sweep += kFullTurn;
-    constexpr int kSteps = 64;
-    for (int k = 0; k <= kSteps; ++k) {
-      double x = 0.0, y = 0.0;
-      EllipsePointDeg(c.cx, c.cy, c.r, c.he, c.ka, c.sa + sweep * k / kSteps, x, y);
-      b.Add(x, y);
-    }
+    AddCurveOutline(b, detail::CurveOfArc(arc));
   }
   return b;
 }

@@ -15,6 +15,7 @@
 
 #include "cli/explain.hpp"
 #include "cli/render.hpp"
+#include "cli/shapes.hpp"
 #include "cli/view_page.hpp"
 #include "engine/engine_detail.hpp"
 #include "geom/angles.hpp"
@@ -94,19 +95,6 @@ std::string Shortened(const std::string& text) {
   return text.substr(0, at) + "... (" + std::to_string(rest) + " more lines: tomarigi-cli explain)";
 }
 
-struct Window {
-  double minX = std::numeric_limits<double>::infinity();
-  double minY = std::numeric_limits<double>::infinity();
-  double maxX = -std::numeric_limits<double>::infinity();
-  double maxY = -std::numeric_limits<double>::infinity();
-  void Add(double x, double y) {
-    if (!std::isfinite(x) || !std::isfinite(y)) return;
-    minX = std::min(minX, x), minY = std::min(minY, y);
-    maxX = std::max(maxX, x), maxY = std::max(maxY, y);
-  }
-  bool Empty() const { return !(minX <= maxX); }
-};
-
 TCurve PieceCurve(const TTracePiece& piece) {
   if (piece.kind == kKindCircle)
     return TCurve{piece.cx, piece.cy, piece.r, 1.0, 0.0, kFullTurn, 0.0};
@@ -116,21 +104,13 @@ TCurve PieceCurve(const TTracePiece& piece) {
   return detail::CurveOfArc(arc);
 }
 
-void AddPiece(Window& window, const TTracePiece& piece) {
+void AddPiece(Bounds& window, const TTracePiece& piece) {
   if (piece.kind == kKindLine) {
     window.Add(piece.x1, piece.y1);
     window.Add(piece.x2, piece.y2);
     return;
   }
-  const TCurve c = PieceCurve(piece);
-  double sweep = c.ea - c.sa;
-  if (sweep < 0.0) sweep += kFullTurn;
-  constexpr int kSteps = 64;
-  for (int k = 0; k <= kSteps; ++k) {
-    double x = 0.0, y = 0.0;
-    EllipsePointDeg(c.cx, c.cy, c.r, c.he, c.ka, c.sa + sweep * k / kSteps, x, y);
-    window.Add(x, y);
-  }
+  AddCurveOutline(window, PieceCurve(piece));
 }
 
 class Page {
@@ -157,7 +137,7 @@ class Page {
   const TJGdata& jg_;
   std::map<std::tuple<std::string, int32_t, bool>, int32_t> penIndex_;
   std::string pens_;
-  Window extent_;
+  Bounds extent_;
   std::vector<int32_t> owner_;  // the point whose piece each position is, 0 for the file's
 };
 
@@ -391,7 +371,7 @@ void Page::Points(std::string& out) {
     out += ",\"explain\":";
     AppendString(out, Shortened(i + 1 < blocks.size() ? blocks[i + 1] : std::string()));
     // The close-up: the stretch in the new pen, its nodes and the point, with a margin.
-    Window window;
+    Bounds window;
     if (point.pos >= 0) {
       for (const TTracePiece& piece : point.pieces) {
         if (piece.newPen) AddPiece(window, piece);
@@ -440,7 +420,7 @@ void Page::Points(std::string& out) {
     out += "],\"tiny\":[";
     if (d != nullptr) {
       for (std::size_t k = 0; k < d->tiny.size(); ++k) {
-        Window w;
+        Bounds w;
         AddPiece(w, point.pieces[static_cast<std::size_t>(d->tiny[k])]);
         out += k > 0 ? ",[" : "[";
         AppendNumber(out, (w.minX + w.maxX) / 2.0);
@@ -525,7 +505,7 @@ std::string Page::Build() {
   Points(points);
   Texts(texts);
   for (const TTracePoint& point : session_.Record().points) extent_.Add(point.x, point.y);
-  if (extent_.Empty()) extent_ = Window{0.0, 0.0, 100.0, 100.0};
+  if (extent_.Empty()) extent_ = Bounds{0.0, 0.0, 100.0, 100.0};
   const Look look = ChooseLook(session_);
   const std::string file = Utf8(options_.fileName);
   const std::string title =
