@@ -403,7 +403,7 @@ Bounds PieceBounds(const TTracePiece& piece) {
 
 // What a panel shows: the drawing before or after the run, all of it or a window on it, with
 // the marks of every point or of one.
-struct PanelSpec {
+struct PanelLayout {
   double left = 0.0, top = 0.0, width = 0.0, height = 0.0;
   std::vector<std::string> title;
   Frame frame;
@@ -445,9 +445,9 @@ class Picture {
   void TextBlock(double x, double y, const std::vector<std::string>& lines, double size,
                  const char* colour, bool bold);
   void Legend(double top, double& height);
-  void Panel(const PanelSpec& spec);
-  void PanelEntities(const PanelSpec& spec);
-  void PanelMarks(const PanelSpec& spec);
+  void Panel(const PanelLayout& layout);
+  void PanelEntities(const PanelLayout& layout);
+  void PanelMarks(const PanelLayout& layout);
   double CloseUpRow(std::size_t i, double top);
 
   // The entity's geometry as an element; halo draws it as a wide emphasis stroke instead.
@@ -874,14 +874,14 @@ void Picture::TextBlock(double x, double y, const std::vector<std::string>& line
 }
 
 // The entities of a panel: the emphasis under them, the pieces in the new pen on top.
-void Picture::PanelEntities(const PanelSpec& spec) {
+void Picture::PanelEntities(const PanelLayout& layout) {
   const std::vector<int32_t>& before = session_.KindsBefore();
   auto shown = [&](int32_t p) {
-    return !spec.closeUp || boxes_[static_cast<std::size_t>(p)].Meets(spec.window);
+    return !layout.closeUp || boxes_[static_cast<std::size_t>(p)].Meets(layout.window);
   };
   auto forPoints = [&](auto&& each) {
     for (std::size_t i = 0; i < record_.points.size(); ++i) {
-      if (!spec.closeUp || i == spec.point) each(record_.points[i]);
+      if (!layout.closeUp || i == layout.point) each(record_.points[i]);
     }
   };
   std::vector<int32_t> newPen;
@@ -892,7 +892,7 @@ void Picture::PanelEntities(const PanelSpec& spec) {
     }
   });
   out_ += "<g class=\"emphasis\">\n";
-  if (spec.after) {
+  if (layout.after) {
     // From the record: a stretch that a later point cut again keeps its halo.
     forPoints([&](const TTracePoint& point) {
       for (const TTracePiece& piece : point.pieces) {
@@ -912,7 +912,7 @@ void Picture::PanelEntities(const PanelSpec& spec) {
   out_ += "\">\n";
   std::string title;
   title_ = &title;
-  if (spec.after) {
+  if (layout.after) {
     for (int32_t p = 0; p < jg_.EntN; ++p) {
       const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(p)];
       if (entry.yn == 0 || !shown(p)) continue;
@@ -927,7 +927,7 @@ void Picture::PanelEntities(const PanelSpec& spec) {
     }
   }
   out_ += "</g>\n";
-  if (spec.after && !newPen.empty()) {
+  if (layout.after && !newPen.empty()) {
     out_ += "<g class=\"new-pen\" stroke-width=\"2\">\n";
     for (const int32_t p : newPen) {
       const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(p)];
@@ -942,12 +942,12 @@ void Picture::PanelEntities(const PanelSpec& spec) {
 
 // Marks of the points: nodes, near misses and tiny pieces, then each point's cross and its
 // number, the numbers placed where they overlap neither another number nor a cross.
-void Picture::PanelMarks(const PanelSpec& spec) {
-  const Box area{spec.left, spec.top, spec.width, spec.height};
+void Picture::PanelMarks(const PanelLayout& layout) {
+  const Box area{layout.left, layout.top, layout.width, layout.height};
   std::vector<Box> taken;
   std::vector<std::size_t> points;
   for (std::size_t i = 0; i < record_.points.size(); ++i) {
-    if (spec.closeUp && i != spec.point) continue;
+    if (layout.closeUp && i != layout.point) continue;
     const TTracePoint& point = record_.points[i];
     if (!Finite({point.x, point.y})) continue;
     points.push_back(i);
@@ -1069,27 +1069,27 @@ void Picture::PanelMarks(const PanelSpec& spec) {
   }
 }
 
-void Picture::Panel(const PanelSpec& spec) {
-  frame_ = spec.frame;
+void Picture::Panel(const PanelLayout& layout) {
+  frame_ = layout.frame;
   const std::string clip = "clip" + std::to_string(++clips_);
   out_ += "<g class=\"panel\"";
-  out_ += spec.after ? " data-side=\"after\">\n" : " data-side=\"before\">\n";
-  out_ += "<rect x=\"" + Px(spec.left + 0.5) + "\" y=\"" + Px(spec.top + 0.5) + "\" width=\"" +
-          Px(spec.width - 1.0) + "\" height=\"" + Px(spec.height - 1.0) + "\"";
+  out_ += layout.after ? " data-side=\"after\">\n" : " data-side=\"before\">\n";
+  out_ += "<rect x=\"" + Px(layout.left + 0.5) + "\" y=\"" + Px(layout.top + 0.5) + "\" width=\"" +
+          Px(layout.width - 1.0) + "\" height=\"" + Px(layout.height - 1.0) + "\"";
   out_ += dark_ ? " fill=\"#1e1e1e\" stroke=\"#808080\"/>\n"
                 : " fill=\"#ffffff\" stroke=\"#c0c0c0\"/>\n";
-  TextBlock(spec.left + kPad, spec.top + 6.0, spec.title, kPanelTitleSize,
+  TextBlock(layout.left + kPad, layout.top + 6.0, layout.title, kPanelTitleSize,
             dark_ ? "#e0e0e0" : "#404040", false);
-  const double titleHeight = TextBlockHeight(spec.title.size(), kPanelTitleSize) + 10.0;
-  const double top = spec.top + titleHeight;
-  out_ += "<clipPath id=\"" + clip + "\"><rect x=\"" + Px(spec.left + 1.0) + "\" y=\"" + Px(top) +
-          "\" width=\"" + Px(spec.width - 2.0) + "\" height=\"" +
-          Px(spec.height - titleHeight - 1.0) + "\"/></clipPath>\n";
+  const double titleHeight = TextBlockHeight(layout.title.size(), kPanelTitleSize) + 10.0;
+  const double top = layout.top + titleHeight;
+  out_ += "<clipPath id=\"" + clip + "\"><rect x=\"" + Px(layout.left + 1.0) + "\" y=\"" + Px(top) +
+          "\" width=\"" + Px(layout.width - 2.0) + "\" height=\"" +
+          Px(layout.height - titleHeight - 1.0) + "\"/></clipPath>\n";
   out_ += "<g clip-path=\"url(#" + clip + ")\">\n";
-  PanelEntities(spec);
-  PanelSpec marks = spec;
+  PanelEntities(layout);
+  PanelLayout marks = layout;
   marks.top = top;
-  marks.height = spec.height - titleHeight;
+  marks.height = layout.height - titleHeight;
   PanelMarks(marks);
   out_ += "</g>\n</g>\n";
 }
@@ -1215,26 +1215,26 @@ double Picture::CloseUpRow(std::size_t i, double top) {
         (!after && options_.view == RenderView::kAfter)) {
       continue;
     }
-    PanelSpec spec;
-    spec.left = after && both ? panelWidth_ + kGap : 0.0;
-    spec.top = top + headingHeight;
-    spec.width = panelWidth_;
-    spec.title = Wrap(T(after ? Msg::kPicAfterShort : Msg::kPicBeforeShort),
-                      panelWidth_ - 2.0 * kPad, kPanelTitleSize);
-    const double titleHeight = TextBlockHeight(spec.title.size(), kPanelTitleSize) + 10.0;
-    spec.height = titleHeight + areaH + 2.0 * kMargin;
-    spec.frame =
-        FitFrame(window, spec.left + kMargin, spec.top + titleHeight + kMargin, areaW, areaH);
+    PanelLayout layout;
+    layout.left = after && both ? panelWidth_ + kGap : 0.0;
+    layout.top = top + headingHeight;
+    layout.width = panelWidth_;
+    layout.title = Wrap(T(after ? Msg::kPicAfterShort : Msg::kPicBeforeShort),
+                        panelWidth_ - 2.0 * kPad, kPanelTitleSize);
+    const double titleHeight = TextBlockHeight(layout.title.size(), kPanelTitleSize) + 10.0;
+    layout.height = titleHeight + areaH + 2.0 * kMargin;
+    layout.frame =
+        FitFrame(window, layout.left + kMargin, layout.top + titleHeight + kMargin, areaW, areaH);
     // Everything the panel's area shows, not only the window.
-    spec.window.Add(spec.frame.minX - kMargin / spec.frame.scale,
-                    spec.frame.maxY + kMargin / spec.frame.scale);
-    spec.window.Add(spec.frame.minX + (areaW + kMargin) / spec.frame.scale,
-                    spec.frame.maxY - (areaH + kMargin) / spec.frame.scale);
-    spec.after = after;
-    spec.closeUp = true;
-    spec.point = i;
-    Panel(spec);
-    height = std::max(height, spec.height);
+    layout.window.Add(layout.frame.minX - kMargin / layout.frame.scale,
+                      layout.frame.maxY + kMargin / layout.frame.scale);
+    layout.window.Add(layout.frame.minX + (areaW + kMargin) / layout.frame.scale,
+                      layout.frame.maxY - (areaH + kMargin) / layout.frame.scale);
+    layout.after = after;
+    layout.closeUp = true;
+    layout.point = i;
+    Panel(layout);
+    height = std::max(height, layout.height);
   }
   out_ += "</g>\n";
   return headingHeight + height + kGap;
@@ -1279,15 +1279,15 @@ std::string Picture::Draw() {
           (!after && options_.view == RenderView::kAfter)) {
         continue;
       }
-      PanelSpec spec;
-      spec.left = after && both ? panelWidth_ + kGap : 0.0;
-      spec.top = y;
-      spec.width = panelWidth_;
-      spec.height = titleHeight + areaH + 2.0 * kMargin;
-      spec.title = after ? afterTitle : beforeTitle;
-      spec.frame = FitFrame(all_, spec.left + kMargin, y + titleHeight + kMargin, areaW, areaH);
-      spec.after = after;
-      Panel(spec);
+      PanelLayout layout;
+      layout.left = after && both ? panelWidth_ + kGap : 0.0;
+      layout.top = y;
+      layout.width = panelWidth_;
+      layout.height = titleHeight + areaH + 2.0 * kMargin;
+      layout.title = after ? afterTitle : beforeTitle;
+      layout.frame = FitFrame(all_, layout.left + kMargin, y + titleHeight + kMargin, areaW, areaH);
+      layout.after = after;
+      Panel(layout);
     }
     y += titleHeight + areaH + 2.0 * kMargin + kGap;
   }
