@@ -75,7 +75,7 @@ Replay CountEvaluations(Pair p, bool searched) {
 void RunPair(benchmark::State& state, Pair p, bool searched) {
   double o[8];
   int n = 0;
-  const EllipseCrossOptions options{.shortcuts = state.range(0) != 0};
+  const EllipseCrossOptions options{.shortcuts = state.range(0) != 0, .spread = {}};
   for (auto _ : state) {
     n = EllipseEllipseCross(p.a.cx, p.a.cy, p.a.r, p.a.he, p.a.tilt, p.b.cx, p.b.cy, p.b.r, p.b.he,
                             p.b.tilt, o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], options);

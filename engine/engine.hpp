@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/run_trace.hpp"
+#include "geom/ellipse_cross.hpp"
 #include "store/jgdata.hpp"
 
 namespace tomarigi {
@@ -150,9 +151,10 @@ void AddNode(std::vector<T1pField>& found, int32_t& count, double x, double y);
 int32_t CrossLineWithCurve(double& ox1, double& oy1, double lx1, double ly1, double lx2, double ly2,
                            double cx, double cy, double r, double he, double sa, double ea,
                            double ka, double& ox2, double& oy2);
-// Where two curves meet within both sweeps: up to 4 points.
+// Where two curves meet within both sweeps: up to 4 points. options are the ellipse search's.
 int32_t CrossCurves(double& ox1, double& oy1, const TCurve& A, const TCurve& B, double& ox2,
-                    double& oy2, double& ox3, double& oy3, double& ox4, double& oy4);
+                    double& oy2, double& ox3, double& oy3, double& ox4, double& oy4,
+                    const EllipseCrossOptions& options = {});
 
 // Records of a point for the trace.
 void TracePick(TRunTrace& trace, int32_t number, const TJwwIndPoint& point,

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "base/pipeline.hpp"
 
 #include "engine/engine.hpp"
 #include "store/jgdata.hpp"
@@ -107,14 +111,31 @@ class EveryEntity {
 
 class EngineIndex;
 
-// The steps of engine.hpp over a candidate source.
+// The helper threads of the elliptic searches, kept from one pass to the next of a run: starting
+// them costs more than many a pass does. Started by the first pass that has use for them.
+class SearchCrew {
+ public:
+  // The crew's pool, with this many helpers the first time.
+  AheadPool& Pool(std::size_t helpers) {
+    if (!pool_) pool_.emplace(helpers);
+    return *pool_;
+  }
+
+ private:
+  std::optional<AheadPool> pool_;
+};
+
+// The steps of engine.hpp over a candidate source. A collection without a crew starts helpers
+// of its own.
 PickedEntity PickNearest(const TJGdata& jg, EveryEntity& source, double x, double y,
                          EscapeWatch& escape);
 PickedEntity PickNearest(const TJGdata& jg, EngineIndex& source, double x, double y,
                          EscapeWatch& escape);
 void CollectNodes(const TJGdata& jg, EveryEntity& source, const PickedEntity& picked,
-                  const NodeOptions& options, EscapeWatch& escape, CurveNodes& nodes);
+                  const NodeOptions& options, EscapeWatch& escape, CurveNodes& nodes,
+                  SearchCrew* crew = nullptr);
 void CollectNodes(const TJGdata& jg, EngineIndex& source, const PickedEntity& picked,
-                  const NodeOptions& options, EscapeWatch& escape, CurveNodes& nodes);
+                  const NodeOptions& options, EscapeWatch& escape, CurveNodes& nodes,
+                  SearchCrew* crew = nullptr);
 
 }  // namespace tomarigi::detail

@@ -116,12 +116,13 @@ struct CurveCrossing {
 // pass, whatever the number of helpers or their pace.
 class SearchesAhead {
  public:
-  using Search = std::function<int32_t(const TCurve& other, CurveCrossing& out)>;
+  using Search = std::function<int32_t(const TCurve& other, CurveCrossing& out,
+                                       const EllipseCrossOptions& options)>;
 
   // The pass's candidates; the picked curve at pos is passed over.
   SearchesAhead(const TJGdata& jg, const TCurve& picked, int32_t pos,
                 const detail::CrossCandidates& candidates, const NodeOptions& options,
-                Search search)
+                detail::SearchCrew& crew, Search search)
       : search_(std::move(search)), pause_(options.searchPause) {
     for (int32_t k = 0; k < candidates.size; ++k) {
       const int32_t i = candidates.At(k);
@@ -142,13 +143,33 @@ class SearchesAhead {
                               ? static_cast<std::size_t>(options.searchHelpers)
                               : HelpersForProcess();
     if (static_cast<int64_t>(at_.size()) < options.searchesAheadFrom) helpers = 0;
-    pool_.emplace(at_.size(), helpers, [this](std::size_t j) {
+    const auto work = [this](std::size_t j) {
       if (pause_ != nullptr) pause_();
-      results_[j].n = search_(others_[j], results_[j]);
-    });
+      results_[j].n = search_(others_[j], results_[j], searchOptions_);
+    };
+    if (helpers == 0) {
+      own_.emplace(at_.size(), 0, work);
+      pool_ = &*own_;
+      return;
+    }
+    pool_ = &crew.Pool(helpers);
+    // A long search hands its windows to the helpers that have no search left to start, so that
+    // the pass does not wait for it on one thread.
+    if (pool_->Helpers() > 0) {
+      searchOptions_.spread = [this](std::size_t count,
+                                     const std::function<void(std::size_t)>& part) {
+        pool_->Share(count, [&](std::size_t item) {
+          if (pause_ != nullptr) pause_();
+          part(item);
+        });
+      };
+    }
+    pool_->Begin(at_.size(), work);
   }
   SearchesAhead(const SearchesAhead&) = delete;
   SearchesAhead& operator=(const SearchesAhead&) = delete;
+  // The searches in hand are finished; the crew's helpers wait for the next pass.
+  ~SearchesAhead() { pool_->End(); }
 
   // The crossings of the k-th candidate when it is an elliptic search, else nullptr; k never
   // goes down from call to call.
@@ -165,8 +186,10 @@ class SearchesAhead {
   std::vector<int32_t> at_;  // the pass's positions of the searches, ascending
   std::vector<TCurve> others_;
   std::vector<CurveCrossing> results_;
-  std::size_t next_ = 0;           // the search the pass comes to next
-  std::optional<AheadPool> pool_;  // last: its helper stops before the rest goes
+  EllipseCrossOptions searchOptions_;  // set before any search starts, then only read
+  std::size_t next_ = 0;               // the search the pass comes to next
+  std::optional<AheadPool> own_;       // last: stops before the rest goes
+  AheadPool* pool_ = nullptr;          // own_ or the crew's
 };
 
 }  // namespace
@@ -225,7 +248,8 @@ int32_t CrossLineWithCurve(double& ox1, double& oy1, double lx1, double ly1, dou
 }
 
 int32_t CrossCurves(double& ox1, double& oy1, const TCurve& A, const TCurve& B, double& ox2,
-                    double& oy2, double& ox3, double& oy3, double& ox4, double& oy4) {
+                    double& oy2, double& ox3, double& oy3, double& ox4, double& oy4,
+                    const EllipseCrossOptions& options) {
   const double startA = ToRadians(A.sa), sweepA = ToRadians(SweepDeg(A.sa, A.ea));
   const double tiltA = ToRadians(A.ka);
   const double startB = ToRadians(B.sa), sweepB = ToRadians(SweepDeg(B.sa, B.ea));
@@ -236,8 +260,9 @@ int32_t CrossCurves(double& ox1, double& oy1, const TCurve& A, const TCurve& B, 
                        CircleStartRadians(B.sa, B.ka), sweepB, ox1, oy1, ox2, oy2);
   }
   double px[4] = {}, py[4] = {};
-  const int n = EllipseEllipseCross(A.cx, A.cy, A.r, A.he, tiltA, B.cx, B.cy, B.r, B.he, tiltB,
-                                    px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]);
+  const int n =
+      EllipseEllipseCross(A.cx, A.cy, A.r, A.he, tiltA, B.cx, B.cy, B.r, B.he, tiltB, px[0], py[0],
+                          px[1], py[1], px[2], py[2], px[3], py[3], options);
   double* outX[4] = {&ox1, &ox2, &ox3, &ox4};
   double* outY[4] = {&oy1, &oy2, &oy3, &oy4};
   int32_t count = 0;
@@ -341,7 +366,8 @@ namespace {
 // The stretch that holds the foot, with the nodes in nodes; -2 when none is chosen.
 template <class Source>
 int32_t CollectFrom(const TJGdata& jg, Source& source, const PickedEntity& picked,
-                    const NodeOptions& options, EscapeWatch& escape, CurveNodes& nodes) {
+                    const NodeOptions& options, EscapeWatch& escape, CurveNodes& nodes,
+                    detail::SearchCrew* runCrew) {
   const int32_t pos = picked.pos, kind = picked.kind, index = picked.index;
   const double fx = picked.fx, fy = picked.fy;
   int32_t& cn = nodes.count;
@@ -361,12 +387,14 @@ int32_t CollectFrom(const TJGdata& jg, Source& source, const PickedEntity& picke
   source.FindCrossCandidates(pos, candidates, escape);
   if (escape.Stopped()) return result;
   const int32_t passLength = candidates.size;
+  detail::SearchCrew ownCrew;  // helpers for this pass alone, without the run's
   std::unique_ptr<SearchesAhead> ahead;
   if (!pickedIsLine) {
     ahead = std::make_unique<SearchesAhead>(
-        jg, pc, pos, candidates, options, [&](const TCurve& other, CurveCrossing& out) {
+        jg, pc, pos, candidates, options, runCrew != nullptr ? *runCrew : ownCrew,
+        [&](const TCurve& other, CurveCrossing& out, const EllipseCrossOptions& searchOptions) {
           return CrossCurves(out.x[0], out.y[0], pc, other, out.x[1], out.y[1], out.x[2], out.y[2],
-                             out.x[3], out.y[3]);
+                             out.x[3], out.y[3], searchOptions);
         });
   }
   NodeKeeper keeper(options.plainNodes);
@@ -488,13 +516,15 @@ int32_t CollectFrom(const TJGdata& jg, Source& source, const PickedEntity& picke
 namespace detail {
 
 void CollectNodes(const TJGdata& jg, EveryEntity& source, const PickedEntity& picked,
-                  const NodeOptions& options, EscapeWatch& escape, CurveNodes& nodes) {
-  nodes.stretch = CollectFrom(jg, source, picked, options, escape, nodes);
+                  const NodeOptions& options, EscapeWatch& escape, CurveNodes& nodes,
+                  SearchCrew* crew) {
+  nodes.stretch = CollectFrom(jg, source, picked, options, escape, nodes, crew);
 }
 
 void CollectNodes(const TJGdata& jg, EngineIndex& source, const PickedEntity& picked,
-                  const NodeOptions& options, EscapeWatch& escape, CurveNodes& nodes) {
-  nodes.stretch = CollectFrom(jg, source, picked, options, escape, nodes);
+                  const NodeOptions& options, EscapeWatch& escape, CurveNodes& nodes,
+                  SearchCrew* crew) {
+  nodes.stretch = CollectFrom(jg, source, picked, options, escape, nodes, crew);
 }
 
 }  // namespace detail

@@ -18,6 +18,7 @@ bool Recolour(TJGdata& jg, const RunOptions& options, EscapeWatch& escape, TRunT
   const auto pointSlots = static_cast<int32_t>(jg.IPoints.size());
   // The index is built only when there is a point to look for.
   std::optional<detail::EngineIndex> index;
+  detail::SearchCrew crew;
   // Escape is looked at before each point and within the passes over the store.
   for (int32_t i = 1; i <= 99 && i < pointSlots; ++i) {
     const TJwwIndPoint& point = jg.IPoints[static_cast<std::size_t>(i)];
@@ -28,7 +29,7 @@ bool Recolour(TJGdata& jg, const RunOptions& options, EscapeWatch& escape, TRunT
     if (escape.Stopped()) break;
     if (trace) TracePick(*trace, i, point, picked);
     if (picked.pos == -1) continue;
-    detail::CollectNodes(jg, *index, picked, options.nodes, escape, nodes);
+    detail::CollectNodes(jg, *index, picked, options.nodes, escape, nodes, &crew);
     if (escape.Stopped()) break;
     if (trace) TraceNodes(*trace, jg, picked, nodes);
     ReplaceEntity(jg, picked, nodes, options.appMode, trace);

@@ -236,6 +236,19 @@ bool ApartInFrameOf(const StretchedImage& image, double margin) {
   return true;
 }
 
+// How far from an entry's angle the entries its refinement adds can lie: within five of its
+// window steps, their windows reach six, and so on at a tenth each level; the repeated additions
+// round by some hundreds of units in the last place of an angle below 8.
+double RefinementReach(int32_t lv) { return 7.0 * WindowStep(lv) + 1e-12; }
+
+// Whether the walked ellipse stays farther than the grid from the other over the whole reach of
+// the entry's refinement: neither the entry nor any entry its refinement adds can be taken.
+bool StaysApart(const StretchedImage& image, const TAngleBetween& entry, double slack) {
+  const double apart = image.shrink * (std::fabs(image.Rho(entry.an) - image.circle) -
+                                       image.norm * RefinementReach(entry.Lv));
+  return apart - slack > kGrid;
+}
+
 // The size of the pair's coordinates and axes, of which every value of the search and of the
 // tests on it rounds by some units in the last place.
 double PairScale(double cxA, double cyA, double rA, double heA, double cxB, double cyB, double rB,
@@ -259,15 +272,17 @@ class Collector {
       : f_(f), image_(image), walkedReach_(walkedReach), slack_(slack) {}
 
   // Collects what it can while the entries below finalBelow are final; true once nothing later
-  // can be taken. Without an image it waits for Finish.
-  bool Advance(const std::vector<TAngleBetween>& list, std::size_t finalBelow) {
+  // can be taken. apart tells of each entry whether it stays apart (StaysApart of it or of an
+  // entry it descends from). Without an image it waits for Finish.
+  bool Advance(const std::vector<TAngleBetween>& list, const std::vector<char>& apart,
+               std::size_t finalBelow) {
     if (image_ == nullptr) return false;
     while (cursor_ < list.size()) {
       const TAngleBetween& entry = list[cursor_];
       if (cursor_ < finalBelow || entry.Lv >= kDeepestLevel || cursor_ > kLastRefinedIndex) {
         Collect(entry);
         if (taken == kMaxPoints) return true;
-      } else if (cursor_ == waiting_ || !Harmless(entry)) {
+      } else if (cursor_ == waiting_ || (apart[cursor_] == 0 && !NearTaken(entry))) {
         waiting_ = cursor_;
         return false;
       }
@@ -301,16 +316,11 @@ class Collector {
     ++taken;
   }
 
-  bool Harmless(const TAngleBetween& entry) const {
-    // The refinement adds entries within five of the entry's window steps, their windows reach
-    // six, and so on at a tenth each level; the repeated additions round by some hundreds of
-    // units in the last place of an angle below 8.
-    const double reach = 7.0 * WindowStep(entry.Lv) + 1e-12;
-    const StretchedImage& image = *image_;
-    const double apart =
-        image.shrink * (std::fabs(image.Rho(entry.an) - image.circle) - image.norm * reach);
-    if (apart - slack_ > kGrid) return true;
+  // Whether the entry and those its refinement adds stay within the duplicate tolerance of a
+  // point taken.
+  bool NearTaken(const TAngleBetween& entry) const {
     if (taken == 0) return false;
+    const double reach = RefinementReach(entry.Lv);
     // An ellipse's point moves by at most its larger semi-axis times the angle.
     double px = 0.0;
     double py = 0.0;
@@ -331,11 +341,167 @@ class Collector {
   std::size_t waiting_ = ~std::size_t{0};
 };
 
-// The candidate list keeps its storage from call to call of one thread.
-std::vector<TAngleBetween>& CandidateList() {
-  thread_local std::vector<TAngleBetween> list;
-  list.clear();
-  return list;
+// The most dips a window holds: strict minima among its inner samples are never neighbours.
+constexpr int kMostDips = (kWindowSamples - 1) / 2;
+
+// The entries of one refinement: the strict local minima of the entry's window, a level deeper,
+// in order; returns how many.
+int RefineWindow(const PairDistance& f, const TAngleBetween& entry,
+                 TAngleBetween (&dips)[kMostDips]) {
+  const double step = WindowStep(entry.Lv);
+  double t = entry.an - kWindowHalf * step;
+  double d1 = 0.0;
+  double d2 = 0.0;
+  int n = 0;
+  for (int j = 0; j < kWindowSamples; ++j) {
+    const double d0 = d1;
+    d1 = d2;
+    d2 = f(t);
+    if (j >= 2 && IsDip(d0, d1, d2)) dips[n++] = {true, entry.Lv + 1, t - step, d1};
+    t = t + step;
+  }
+  return n;
+}
+
+// What one search works in, kept from call to call of a thread: the candidate list, and for the
+// search with shortcuts whether each entry stays apart (its own test or an ancestor's), and the
+// windows of the level in hand: the entries to refine and what each gives.
+struct SearchRoom {
+  std::vector<TAngleBetween> list;
+  std::vector<char> apart;
+  struct Refined {
+    TAngleBetween dips[kMostDips];
+    char apart[kMostDips];
+    int n;
+  };
+  std::vector<std::size_t> near, windows;  // entries that do not stay apart, and the others
+  std::vector<Refined> nearRefined, refined;
+};
+
+SearchRoom& RoomOfThread() {
+  thread_local SearchRoom room;
+  room.list.clear();
+  room.apart.clear();
+  return room;
+}
+
+// Windows worth handing out, the entries whose windows are handed out at once, and the windows of
+// one piece of the work: a hand-out costs about as much as some tens of windows.
+constexpr std::size_t kSpreadFrom = 64;
+constexpr std::size_t kSpreadBlock = 256;
+constexpr std::size_t kWindowsPerPiece = 8;
+
+// The refinement in list order, entries appended during the walk visited too, up to index 5000.
+void RefineInTurn(const PairDistance& f, std::vector<TAngleBetween>& list) {
+  for (size_t idx = 0; idx < list.size() && idx <= kLastRefinedIndex; ++idx) {
+    const TAngleBetween entry = list[idx];  // copied: appending may move the list
+    if (!entry.fl || entry.Lv >= kDeepestLevel) continue;
+    TAngleBetween dips[kMostDips];
+    const int n = RefineWindow(f, entry, dips);
+    if (n > 0) list[idx].fl = false;
+    list.insert(list.end(), dips, dips + n);
+  }
+}
+
+// The same list, live flags and collection, with two savings.
+// - An entry that stays apart from the other ellipse can never be taken, nor can any entry it
+//   adds; what it adds matters only by how many, which moves the entries after them. So it is not
+//   refined when no entry after those it would add is ever refined and does not stay apart: when
+//   those it adds are of the deepest level or lie beyond index 5000, and when nothing refinable
+//   that does not stay apart follows them. The entries of a level that do not stay apart are
+//   refined first, to tell. No entry that is refined moves, and none that is not refined starts
+//   to be.
+// - With spread set, the windows of a block of a level's entries are worked out at once on
+//   several threads. Without it the blocks are single entries.
+// Each block's dips are appended in the order of their entries, and the collection goes along
+// block by block.
+void RefineWithShortcuts(const PairDistance& f, const StretchedImage& image, double slack,
+                         const SpreadWork& spread, Collector& collector, SearchRoom& room) {
+  std::vector<TAngleBetween>& list = room.list;
+  std::vector<char>& apart = room.apart;
+  for (const TAngleBetween& entry : list) apart.push_back(StaysApart(image, entry, slack));
+  // Refines the entries windows[w] into refined[w].
+  const auto refineWindows = [&](const std::vector<std::size_t>& windows,
+                                 std::vector<SearchRoom::Refined>& refined) {
+    if (refined.size() < windows.size()) refined.resize(windows.size());
+    const auto refine = [&](std::size_t w) {
+      const std::size_t i = windows[w];
+      SearchRoom::Refined& out = refined[w];
+      out.n = RefineWindow(f, list[i], out.dips);
+      for (int k = 0; k < out.n; ++k) {
+        out.apart[k] = apart[i] != 0 || StaysApart(image, out.dips[k], slack);
+      }
+    };
+    const std::size_t count = windows.size();
+    if (spread && count >= kSpreadFrom) {
+      spread((count + kWindowsPerPiece - 1) / kWindowsPerPiece, [&](std::size_t piece) {
+        const std::size_t last = std::min(count, (piece + 1) * kWindowsPerPiece);
+        for (std::size_t w = piece * kWindowsPerPiece; w < last; ++w) refine(w);
+      });
+    } else {
+      for (std::size_t w = 0; w < count; ++w) refine(w);
+    }
+  };
+  const auto refinable = [&](std::size_t i) { return list[i].fl && list[i].Lv < kDeepestLevel; };
+  const auto append = [&](std::size_t i, const SearchRoom::Refined& out) {
+    if (out.n > 0) list[i].fl = false;
+    for (int k = 0; k < out.n; ++k) {
+      list.push_back(out.dips[k]);
+      apart.push_back(out.apart[k]);
+    }
+  };
+  const std::size_t block = spread ? kSpreadBlock : 1;
+  constexpr std::size_t kNone = ~std::size_t{0};
+  std::size_t idx = 0;
+  while (idx < list.size() && idx <= kLastRefinedIndex) {
+    const std::size_t levelEnd = std::min(list.size(), kLastRefinedIndex + 1);
+    const int32_t level = list[idx].Lv;
+    room.near.clear();
+    for (std::size_t i = idx; i < levelEnd; ++i) {
+      if (refinable(i) && apart[i] == 0) room.near.push_back(i);
+    }
+    refineWindows(room.near, room.nearRefined);
+    // After which entry something refinable that does not stay apart comes a level deeper, and
+    // whether more may come deeper still.
+    std::size_t lastParent = kNone;
+    bool deeper = false;
+    if (level + 1 < kDeepestLevel) {
+      for (std::size_t w = 0; w < room.near.size(); ++w) {
+        const SearchRoom::Refined& out = room.nearRefined[w];
+        for (int k = 0; k < out.n; ++k) {
+          if (out.apart[k] == 0) {
+            lastParent = room.near[w];
+            deeper = deeper || level + 2 < kDeepestLevel;
+          }
+        }
+      }
+    }
+    std::size_t nextNear = 0;
+    for (; idx < levelEnd; idx = std::min(levelEnd, idx + block)) {
+      if (collector.Advance(list, apart, idx)) return;
+      const std::size_t end = std::min(levelEnd, idx + block);
+      // Those that stay apart and must be refined: what they add is refined, and followed by
+      // something that does not stay apart.
+      room.windows.clear();
+      if (level + 1 < kDeepestLevel && list.size() <= kLastRefinedIndex) {
+        for (std::size_t i = idx; i < end; ++i) {
+          if (refinable(i) && apart[i] != 0 &&
+              (deeper || (lastParent != kNone && i < lastParent))) {
+            room.windows.push_back(i);
+          }
+        }
+      }
+      refineWindows(room.windows, room.refined);
+      std::size_t nextApart = 0;
+      for (std::size_t i = idx; i < end; ++i) {
+        if (nextNear < room.near.size() && room.near[nextNear] == i) {
+          append(i, room.nearRefined[nextNear++]);
+        } else if (nextApart < room.windows.size() && room.windows[nextApart] == i) {
+          append(i, room.refined[nextApart++]);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -414,7 +580,8 @@ int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double ti
     std::swap(tiltA, tiltB);
   }
   const PairDistance f(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB);
-  std::vector<TAngleBetween>& list = CandidateList();
+  SearchRoom& room = RoomOfThread();
+  std::vector<TAngleBetween>& list = room.list;
   const StretchedImage image(cxA, cyA, rA, heA, tiltA, cxB, cyB, rB, heB, tiltB);
   // Far more than the rounding of the distance and the points, far below the duplicate
   // tolerance for coordinates up to about 1e6.
@@ -434,27 +601,10 @@ int EllipseEllipseCross(double cxA, double cyA, double rA, double heA, double ti
     t = t + kCoarseStep;
   }
 
-  // Refinement: entries appended during the walk are visited too, up to index 5000. The
-  // collection goes along, in list order; once nothing more can be taken the rest of the walk is
-  // left out.
-  for (size_t idx = 0; idx < list.size() && idx <= kLastRefinedIndex; ++idx) {
-    if (collector.Advance(list, idx)) break;
-    const TAngleBetween entry = list[idx];  // copied: appending may move the list
-    if (!entry.fl || entry.Lv >= kDeepestLevel) continue;
-    const double step = WindowStep(entry.Lv);
-    t = entry.an - kWindowHalf * step;
-    d1 = 0.0;
-    d2 = 0.0;
-    for (int j = 0; j < kWindowSamples; ++j) {
-      const double d0 = d1;
-      d1 = d2;
-      d2 = f(t);
-      if (j >= 2 && IsDip(d0, d1, d2)) {
-        list.push_back({true, entry.Lv + 1, t - step, d1});
-        list[idx].fl = false;
-      }
-      t = t + step;
-    }
+  if (options.shortcuts) {
+    RefineWithShortcuts(f, image, slack, options.spread, collector, room);
+  } else {
+    RefineInTurn(f, list);
   }
   collector.Finish(list);
   for (int k = 0; k < collector.taken; ++k) {

@@ -2,7 +2,9 @@
 // (numeric search along the ellipse with the larger radius). Angles in radians.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace tomarigi {
 
@@ -20,11 +22,20 @@ int LineEllipseCross(double xa, double ya, double xb, double yb, double cx, doub
                      double he, double tilt, double& x1, double& y1, double& x2, double& y2);
 double EllipsePointDistance(double t, double cxA, double cyA, double rA, double heA, double tiltA,
                             double cxB, double cyB, double rB, double heB, double tiltB);
+// Runs work(0) .. work(count - 1), perhaps several at once on other threads, and returns once
+// all are done. Each call writes only what belongs to its own number.
+using SpreadWork =
+    std::function<void(std::size_t count, const std::function<void(std::size_t)>& work)>;
+
 // How the ellipse-ellipse search runs. With its shortcuts, pairs shown apart are not searched,
-// and its refinement ends once nothing more can be taken; the answer is the same either way
-// (tests turn them off to compare with the search alone).
+// windows whose refinement can change nothing taken are not refined, and the refinement ends
+// once nothing more can be taken; the answer is the same either way (tests turn them off to
+// compare with the search alone).
 struct EllipseCrossOptions {
   bool shortcuts = true;
+  // With the shortcuts, the windows of a long refinement level are handed out through this,
+  // when set; the answer is the same.
+  SpreadWork spread;
 };
 
 // Up to four points; all eight outputs are set to 0 first. A flatness of 0 or NaN crosses

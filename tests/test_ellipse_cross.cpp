@@ -4,11 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include "base/pipeline.hpp"
 
 #include "geom/angles.hpp"
 #include "geom/ellipse_cross.hpp"
@@ -354,7 +360,7 @@ TEST(EllipseEllipseCross, MirroredEllipsesCrossLikeTheirTwins) {
 
 // The search alone, without its shortcuts.
 Crossing Searched(const Ellipse& a, const Ellipse& b) {
-  return Cross(a, b, EllipseCrossOptions{.shortcuts = false});
+  return Cross(a, b, EllipseCrossOptions{.shortcuts = false, .spread = {}});
 }
 
 bool Apart(const Ellipse& a, const Ellipse& b) {
@@ -465,6 +471,155 @@ TEST(EllipseEllipseCross, ShortcutsGiveTheSearchesAnswer) {
   // Both kinds of pair are met in numbers.
   EXPECT_GT(apart, kPairs / 5);
   EXPECT_GT(crossing, kPairs / 5);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Far from the origin a minimum of the distance that stays well away from the other curve
+// refines into rounding noise: each window shows several strict minima, and the list reaches
+// index 5000 before the crossings' chains are done. Which entries lie below that index decides
+// which are refined, so the windows the shortcuts leave out, and the order in which spread
+// windows are worked out, must change no bit.
+
+// The length of the search's list, by the search's own steps replayed with its distance.
+std::size_t ListLength(Ellipse a, Ellipse b) {
+  if (a.r < b.r) std::swap(a, b);
+  const auto f = [&](double t) {
+    return EllipsePointDistance(t, a.cx, a.cy, a.r, a.he, a.tilt, b.cx, b.cy, b.r, b.he, b.tilt);
+  };
+  std::vector<TAngleBetween> list;
+  const double coarse = 0.08726646259971647;
+  double t = -coarse, d0 = 0.0, d1 = 0.0, d2 = 0.0;
+  for (int i = -1; i <= 72; ++i) {
+    d0 = d1;
+    d1 = d2;
+    d2 = f(t);
+    if (i >= 1 && d0 > d1 && d1 < d2) list.push_back({true, 0, t - coarse, d1});
+    t = t + coarse;
+  }
+  for (std::size_t idx = 0; idx < list.size() && idx <= 5000; ++idx) {
+    const TAngleBetween e = list[idx];
+    if (e.Lv >= 14) continue;
+    double step = 0.17453292519943295;
+    for (int k = 0; k <= e.Lv; ++k) step = step * 0.1;
+    t = e.an - 6 * step;
+    d1 = d2 = 0.0;
+    for (int j = 0; j < 13; ++j) {
+      d0 = d1;
+      d1 = d2;
+      d2 = f(t);
+      if (j >= 2 && d0 > d1 && d1 < d2) list.push_back({true, e.Lv + 1, t - step, d1});
+      t = t + step;
+    }
+  }
+  return list.size();
+}
+
+// Pairs met in a generated drawing, where one search took milliseconds, and others like them.
+std::vector<std::pair<Ellipse, Ellipse>> FarPairs() {
+  std::vector<std::pair<Ellipse, Ellipse>> pairs = {
+      {{78896.899999999994, 12353, 436.57999999999998, 0.221461698728844, 6.2657320146596431},
+       {78056.649999999994, 12505.41, 510.06742178912498, 1, 0}},
+      {{11645, 33607, 757.20000000000005, 1, 0},
+       {11845.299999999999, 33264.498016270998, 568.79999999999995, 0.56482427578203798,
+        5.0789081233034992}},
+      {{40502, 8525, 785.83711963754797, 0.74704056225184001, 0.026521572244795556},
+       {40435.627032560202, 8710, 703, 1, 0}},
+      {{27509.288629733699, 53832, 1411, 0.39047048435586101, 0.33079980599182129},
+       {27715, 54530, 603, 1, 0}},
+      // The noise comes after the crossings and outgrows the index: the windows it adds two
+      // levels on still decide which of the crossings' entries are refined.
+      {{18394.434809933082, 16003.590781508643, 748.97224263401881, 1, 3.1482540553695419},
+       {18575.948437508527, 16601.328200777778, 1143.6264227981073, 0.66846564291740806,
+        2.791393765420155}},
+      {{15859.050194738729, 18902.901637211646, 1268.2189708982596, 0.34898243906187343,
+        3.7735387218074088},
+       {15390.714430431924, 18442.416728968561, 780.50337404120978, 1, 1.6975519526825056}},
+      // Entries a level deeper that do not stay apart come after what the noise adds.
+      {{12050.915760531601, 17138.470855861913, 682.92200955744386, 0.92774936265253349,
+        0.63123178475487551},
+       {12411.862839829584, 16380.279085499094, 619.00755604561482, 0.3921222865923909,
+        5.2135005380390194}},
+      {{17647.534328340324, 14051.971209135716, 1141.5209748616273, 0.28159367649160233,
+        1.5363664740872651},
+       {17811.131261160994, 13270.526866400762, 324.53756851989993, 0.57057058970196262,
+        3.3477377353647459}},
+  };
+  std::mt19937_64 rng(31);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  while (pairs.size() < 40) {
+    const Ellipse a{1e4 + 9e4 * unit(rng), 1e4 + 5e4 * unit(rng), 300.0 + 1500.0 * unit(rng),
+                    rng() % 2 == 0 ? 1.0 : 0.2 + 0.8 * unit(rng), 6.3 * unit(rng)};
+    const double r = 300.0 + 1200.0 * unit(rng);
+    const double away = (0.3 + 0.9 * unit(rng)) * (a.r + r);
+    const double angle = 6.3 * unit(rng);
+    pairs.push_back({a,
+                     {a.cx + away * std::cos(angle), a.cy + away * std::sin(angle), r,
+                      rng() % 2 == 0 ? 1.0 : 0.2 + 0.8 * unit(rng), 6.3 * unit(rng)}});
+  }
+  return pairs;
+}
+
+// Windows worked out in turn, backwards, or on a pool's threads at random paces.
+struct Spreads {
+  AheadPool pool{3};
+  std::mt19937 random{5};
+  std::mutex mutex;
+  std::vector<SpreadWork> all;
+
+  Spreads() {
+    all.push_back([](std::size_t count, const std::function<void(std::size_t)>& work) {
+      for (std::size_t i = 0; i < count; ++i) work(i);
+    });
+    all.push_back([](std::size_t count, const std::function<void(std::size_t)>& work) {
+      for (std::size_t i = count; i-- > 0;) work(i);
+    });
+    all.push_back([this](std::size_t count, const std::function<void(std::size_t)>& work) {
+      pool.Share(count, [&](std::size_t i) {
+        unsigned pause = 0;
+        {
+          std::lock_guard lock(mutex);
+          pause = random() % 20;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(pause));
+        work(i);
+      });
+    });
+  }
+};
+
+TEST(EllipseEllipseCross, FarPairsGiveTheSearchesAnswerWithWindowsLeftOutOrSpread) {
+  Spreads spreads;
+  int capped = 0;
+  int crossing = 0;
+  for (const auto& [a, b] : FarPairs()) {
+    SCOPED_TRACE(testing::Message() << a.cx << " " << a.cy << " " << a.r << " / " << b.cx << " "
+                                    << b.cy << " " << b.r);
+    const Crossing searched = Searched(a, b);
+    if (ListLength(a, b) > 5001) ++capped;
+    if (searched.count > 0) ++crossing;
+    std::vector<EllipseCrossOptions> ways(1);
+    for (const SpreadWork& spread : spreads.all)
+      ways.push_back({.shortcuts = true, .spread = spread});
+    for (std::size_t w = 0; w < ways.size(); ++w) {
+      // On the pool the search is a task, as in a pass.
+      Crossing got;
+      if (w + 1 == ways.size()) {
+        spreads.pool.Begin(1, [&](std::size_t) { got = Cross(a, b, ways[w]); });
+        spreads.pool.Await(0);
+        spreads.pool.End();
+      } else {
+        got = Cross(a, b, ways[w]);
+      }
+      ASSERT_EQ(got.count, searched.count) << "way " << w;
+      for (int i = 0; i < got.count; ++i) {
+        EXPECT_EQ(got.points[i].x, searched.points[i].x) << "way " << w;
+        EXPECT_EQ(got.points[i].y, searched.points[i].y) << "way " << w;
+      }
+    }
+  }
+  // The list passes index 5000 in many pairs, and most cross.
+  EXPECT_GT(capped, 8);
+  EXPECT_GT(crossing, 20);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -252,17 +252,39 @@ void FillEllipses(TJGdata& jg, std::mt19937& random, PickedEntity& picked) {
   picked = PickedAt(jg, jg.EntN - 1, 2.0 * std::cos(kPi / 6.0), 2.0 * std::sin(kPi / 6.0));
 }
 
-// The searches on 1, 3 or 15 helpers at random paces, or in turn in the pass: the same
-// nodes, Escape looked at as often, and wherever it is seen the same state.
+// Ellipses far from the origin crossing a picked circle there: their searches refine far minima
+// of the distance into rounding noise, long enough that their windows are handed out to the
+// helpers (the circle and the first ellipse are a pair met in a generated drawing).
+void FillFarEllipses(TJGdata& jg, std::mt19937& random, PickedEntity& picked) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double cx = 11645.0, cy = 33607.0, r = 757.2;
+  Arc(jg, 11845.299999999999, 33264.498016270998, 568.79999999999995, 0.0, 360.0,
+      0.56482427578203798, 5.0789081233034992 * 180.0 / kPi);
+  for (int k = 0; k < 11; ++k) {
+    const double radius = 300.0 + 1200.0 * unit(random);
+    const double away = (0.3 + 0.9 * unit(random)) * (r + radius), angle = 6.3 * unit(random);
+    Arc(jg, cx + away * std::cos(angle), cy + away * std::sin(angle), radius, 0.0, 360.0,
+        0.2 + 0.8 * unit(random), 360.0 * unit(random));
+  }
+  Circle(jg, cx, cy, r);
+  picked = PickedAt(jg, jg.EntN - 1, cx + r, cy);
+}
+
+// The searches on 1, 3 or 15 helpers at random paces, their windows too, or in turn in the
+// pass: the same nodes, Escape looked at as often, and wherever it is seen the same state.
 TEST(NodeCollection, PooledSearchesAreTheSearchesInTurn) {
   std::mt19937 random(11);
   NodeOptions inTurn;
   inTurn.searchHelpers = 0;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 4; ++round) {
     auto store = std::make_unique<TJGdata>();  // too big for the stack
     TJGdata& jg = *store;
     PickedEntity picked;
-    FillEllipses(jg, random, picked);
+    if (round < 3) {
+      FillEllipses(jg, random, picked);
+    } else {
+      FillFarEllipses(jg, random, picked);
+    }
     CurveNodes alone;
     int looks = 0;
     Collect(jg, picked, inTurn, 1 << 30, alone, looks);

@@ -1,6 +1,7 @@
 // The hand-off between stages and the pool of tasks worked out ahead: values arrive whole and in
-// order, each task is done exactly once, and what the owner takes is what it would have computed
-// alone, whatever the number of helpers and however the threads are paused.
+// order, each task and each item a task shares is done exactly once, and what the owner takes is
+// what it would have computed alone, whatever the number of helpers and however the threads are
+// paused.
 #include "base/pipeline.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <new>
+#include <numeric>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -222,6 +224,107 @@ TEST(AheadPool, ATasksExceptionReachesItsOwnerWhenItTakesTheTask) {
         EXPECT_EQ(results[k], TaskValue(k)) << "helpers " << helpers << ", task " << k;
       }
     }
+  }
+}
+
+// Tasks that share items of their own work, several at once, with the owner taking results in
+// turn or out of it: every item runs once, before Share returns, whoever runs it.
+TEST(AheadPool, SharedItemsRunOnceEachBeforeShareReturnsForAnyHelpers) {
+  constexpr std::size_t kTasks = 120;
+  std::minstd_rand random(3);
+  for (const std::size_t helpers : {0u, 1u, 3u, 15u}) {
+    for (const bool working : {false, true}) {
+      std::vector<uint64_t> results(kTasks, 0);
+      {
+        AheadPool pool(helpers);
+        pool.Begin(kTasks, [&](std::size_t k) {
+          const std::size_t count = k % 5 == 0 ? 0 : k % 41;
+          std::vector<std::atomic<int>> runs(count);
+          std::vector<uint64_t> values(count, 0);
+          pool.Share(count, [&](std::size_t i) {
+            RandomPause();
+            runs[i].fetch_add(1);
+            values[i] = TaskValue(k * 100 + i);
+          });
+          uint64_t sum = 0;
+          for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(runs[i].load(), 1) << "task " << k << ", item " << i;
+            sum += values[i];
+          }
+          results[k] = sum;
+        });
+        std::vector<std::size_t> order(kTasks);
+        for (std::size_t k = 0; k < kTasks; ++k) order[k] = k;
+        if (!working) std::shuffle(order.begin(), order.end(), random);
+        for (const std::size_t k : order) {
+          working ? pool.AwaitWorking(k) : pool.Await(k);
+          uint64_t sum = 0;
+          for (std::size_t i = 0; i < (k % 5 == 0 ? 0 : k % 41); ++i) sum += TaskValue(k * 100 + i);
+          ASSERT_EQ(results[k], sum) << "helpers " << helpers << ", task " << k;
+        }
+      }
+    }
+  }
+}
+
+// An item that throws: the others all run, and the exception comes out of Share, so it reaches
+// the owner with the task.
+TEST(AheadPool, AnItemsExceptionComesOutOfShareOnceTheOthersAreDone) {
+  for (const std::size_t helpers : {0u, 1u, 4u}) {
+    std::atomic<int> ran = 0;
+    AheadPool pool(1, helpers, [&](std::size_t) {
+      pool.Share(50, [&](std::size_t i) {
+        RandomPause();
+        if (i == 17) throw std::bad_alloc();
+        ran.fetch_add(1);
+      });
+    });
+    EXPECT_THROW(pool.Await(0), std::bad_alloc) << "helpers " << helpers;
+    EXPECT_EQ(ran.load(), 49) << "helpers " << helpers;
+  }
+}
+
+// A pool kept over many short rounds, each ended at a random task, as the passes of a run use
+// it: the tasks taken are done once, those left are never started after the round ends, and
+// items shared in one round never run in another.
+TEST(AheadPool, RoundsKeepTheHelpersAndAnEndedRoundStartsNothingMore) {
+  std::minstd_rand random(9);
+  AheadPool pool(6);
+  EXPECT_EQ(pool.Helpers(), 6u);
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t tasks = 1 + random() % 40;
+    std::vector<std::atomic<int>> runs(tasks);
+    std::atomic<bool> ended = false;
+    std::atomic<int> late = 0;
+    pool.Begin(tasks, [&](std::size_t k) {
+      if (ended) late.fetch_add(1);
+      runs[k].fetch_add(1);
+      if (k % 3 == 0) {
+        std::vector<std::atomic<int>> items(9);
+        pool.Share(items.size(), [&](std::size_t i) { items[i].fetch_add(1); });
+        for (const auto& item : items) EXPECT_EQ(item.load(), 1);
+      }
+    });
+    const std::size_t taken = random() % (tasks + 1);
+    for (std::size_t k = 0; k < taken; ++k) pool.AwaitWorking(k);
+    pool.End();
+    ended = true;
+    EXPECT_EQ(late.load(), 0) << "round " << round;
+    for (std::size_t k = 0; k < tasks; ++k) {
+      ASSERT_LE(runs[k].load(), 1) << "round " << round << ", task " << k;
+      if (k < taken) {
+        ASSERT_EQ(runs[k].load(), 1) << "round " << round << ", task " << k;
+      }
+    }
+    // Nothing of the round runs once it has ended.
+    const int before =
+        std::accumulate(runs.begin(), runs.end(), 0,
+                        [](int sum, const std::atomic<int>& r) { return sum + r.load(); });
+    std::this_thread::sleep_for(std::chrono::microseconds(round % 100 == 0 ? 2000 : 0));
+    const int after =
+        std::accumulate(runs.begin(), runs.end(), 0,
+                        [](int sum, const std::atomic<int>& r) { return sum + r.load(); });
+    ASSERT_EQ(before, after) << "round " << round;
   }
 }
 
