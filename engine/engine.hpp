@@ -37,9 +37,10 @@ struct TCurve {
 
 // How the run's spatial index is built (tests lower the thresholds to reach every path).
 struct IndexOptions {
-  // From this many entries of the store on, the index's passes run in two halves at once, one on
-  // a second thread.
-  int32_t halvesFrom = 1 << 16;
+  // From this many entries of the store on, the index's passes run in parts at once on helper
+  // threads: `parts` of them, or with 0 one per processor the process may run on (at most 8).
+  int32_t partsFrom = 1 << 16;
+  int32_t parts = 0;
   // The grid of a big store is laid over the extent of about this many of its entities, spread
   // over it, grown by a sixteenth on every side; entities outside it are kept aside. When more
   // than outsideLimit are, the grid is laid again over the extent of all.

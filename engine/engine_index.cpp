@@ -2,6 +2,7 @@
 #include "engine/engine_index.hpp"
 
 #include "base/pipeline.hpp"
+#include "platform/platform.hpp"
 
 #include <algorithm>
 #include <array>
@@ -189,24 +190,55 @@ float Up(double v) { return -Down(-v); }
   return FloatBox{Down(box.minX), Down(box.minY), Up(box.maxX), Up(box.maxY)};
 }
 
-// Runs work(0) and work(1), the first on a second thread when the store of n entries is big
-// (from halvesFrom on) and a thread can be started; each part writes only its own results.
-template <class Work>
-void InTwoParts(int32_t n, int32_t halvesFrom, Work&& work) {
-  if (n >= halvesFrom) {
-    RunTogether([&] { work(0); }, [&] { work(1); });
-    return;
-  }
-  work(0);
-  work(1);
-}
+}  // namespace
 
-// Runs work(begin, end, half) over the two halves of 0..n, as two parts.
-template <class Work>
-void InHalves(int32_t n, int32_t halvesFrom, Work&& work) {
-  const int32_t middle = n / 2;
-  InTwoParts(n, halvesFrom, [&](int half) { half == 0 ? work(0, middle, 0) : work(middle, n, 1); });
-}
+// The build's passes over the store in parts of consecutive positions, at once on helper threads
+// when the store is big; each part writes only its own results, and they are joined in the
+// order of the parts, which gives exactly those of one pass.
+class BuildParts {
+ public:
+  BuildParts(int32_t n, const IndexOptions& options)
+      : n_(n),
+        count_(n >= options.partsFrom ? PartsFor(n, options.parts) : 1),
+        pool_(static_cast<std::size_t>(count_ - 1)) {}
+
+  int32_t Count() const { return count_; }
+
+  // work(begin, end, part) for each part.
+  template <class Work>
+  void Run(Work&& work) {
+    if (count_ == 1) {
+      work(0, n_, 0);
+      return;
+    }
+    pool_.Begin(static_cast<std::size_t>(count_), [&](std::size_t part) {
+      const auto p = static_cast<int32_t>(part);
+      work(Start(p), Start(p + 1), p);
+    });
+    pool_.AwaitAll();
+    pool_.End();
+  }
+
+ private:
+  // One part per processor the process may run on, at most kMostParts, and at least two.
+  static int32_t PartsFor(int32_t n, int32_t asked) {
+    int32_t parts = asked;
+    if (parts <= 0) {
+      const unsigned usable = platform::UsableProcessors();
+      parts = static_cast<int32_t>(std::min<unsigned>(kMostParts, usable == 0 ? 2 : usable));
+    }
+    return std::clamp(parts, 1, std::max(1, n));
+  }
+
+  int32_t Start(int32_t part) const { return static_cast<int32_t>(int64_t{n_} * part / count_); }
+
+  static constexpr unsigned kMostParts = 8;
+  int32_t n_;
+  int32_t count_;
+  AheadPool pool_;
+};
+
+namespace {
 
 // The smallest box that holds those added; empty (and inverted) before the first.
 struct Span {
@@ -224,9 +256,9 @@ struct Span {
   void Add(const Span& other) { Add(other.x0, other.y0, other.x1, other.y1); }
 };
 
-// What the pass for the exact extent finds in one half: the extent of the trusted boxes and how
+// What the pass for the exact extent finds in one part: the extent of the trusted boxes and how
 // many there are.
-struct HalfExtent {
+struct PartExtent {
   Span boxes;
   int64_t boxed = 0;
 };
@@ -235,23 +267,23 @@ struct HalfExtent {
 
 FloatBox OutwardFloatBox(const Box& box) { return Outward(box); }
 
-EngineIndex::EngineIndex(const TJGdata& jg, const IndexOptions& options)
-    : jg_(jg), halvesFrom_(options.halvesFrom) {
+EngineIndex::EngineIndex(const TJGdata& jg, const IndexOptions& options) : jg_(jg) {
   const int32_t n = jg.EntN;
   synced_ = n;
+  BuildParts parts(n, options);
   const int32_t stride = std::max(1, n / std::max(1, options.extentSamples));
-  if (stride > 1 && Build(SampledExtent(stride), static_cast<std::size_t>(options.outsideLimit))) {
+  if (stride > 1 &&
+      Build(SampledExtent(stride), static_cast<std::size_t>(options.outsideLimit), parts)) {
     return;
   }
-  Build(ExactExtent(), static_cast<std::size_t>(n));
+  Build(ExactExtent(parts), static_cast<std::size_t>(n), parts);
 }
 
-EngineIndex::GridExtent EngineIndex::ExactExtent() const {
-  // The halves' results are joined in order, which gives exactly those of one pass.
-  std::array<HalfExtent, 2> halves;
-  InHalves(jg_.EntN, halvesFrom_, [&](int32_t begin, int32_t end, int half) {
+EngineIndex::GridExtent EngineIndex::ExactExtent(BuildParts& parts) const {
+  std::vector<PartExtent> found(static_cast<std::size_t>(parts.Count()));
+  parts.Run([&](int32_t begin, int32_t end, int32_t part) {
     // Gathered here and stored at the end: kept in registers over the loop.
-    HalfExtent e;
+    PartExtent e;
     for (int32_t pos = begin; pos < end; ++pos) {
       Box b;
       const TJwwEntNo& entry = jg_.EntNo[static_cast<std::size_t>(pos)];
@@ -259,11 +291,15 @@ EngineIndex::GridExtent EngineIndex::ExactExtent() const {
       ++e.boxed;
       e.boxes.Add(b.minX, b.minY, b.maxX, b.maxY);
     }
-    halves[static_cast<std::size_t>(half)] = e;
+    found[static_cast<std::size_t>(part)] = e;
   });
-  Span all = halves[0].boxes;
-  all.Add(halves[1].boxes);
-  return GridExtent{all.x0, all.y0, all.x1, all.y1, halves[0].boxed + halves[1].boxed};
+  Span all;
+  int64_t boxed = 0;
+  for (const PartExtent& e : found) {
+    all.Add(e.boxes);
+    boxed += e.boxed;
+  }
+  return GridExtent{all.x0, all.y0, all.x1, all.y1, boxed};
 }
 
 EngineIndex::GridExtent EngineIndex::SampledExtent(int32_t stride) const {
@@ -282,7 +318,7 @@ EngineIndex::GridExtent EngineIndex::SampledExtent(int32_t stride) const {
                     sampled * stride};
 }
 
-bool EngineIndex::Build(const GridExtent& extent, std::size_t outsideLimit) {
+bool EngineIndex::Build(const GridExtent& extent, std::size_t outsideLimit, BuildParts& parts) {
   const TJGdata& jg = jg_;
   const int32_t n = jg.EntN;
   levels_.clear();
@@ -326,9 +362,10 @@ bool EngineIndex::Build(const GridExtent& extent, std::size_t outsideLimit) {
 
   // A pass over the store finds the cell of each entity, counts the entries of each cell and keeps
   // the boxes of the levels above 0, while it reads the store in order; the next fills the cells
-  // from what it found, without going back to the store. Both go by the same two halves of the
-  // positions: a cell lists the first half's entities, then the second's, and each half fills its
-  // own slots backwards from their end, so that every cell lists its positions in ascending order.
+  // from what it found, without going back to the store. Both go by the same parts of the
+  // positions: a cell lists the first part's entities, then the second's and so on, and each part
+  // fills its own slots backwards from their end, so that every cell lists its positions in
+  // ascending order.
   constexpr uint32_t kNoPlace = ~uint32_t{0};
   constexpr uint32_t kAside = kNoPlace - 1;
   constexpr int kCellBits = 26;  // level-0 cells are at most kMaxCellsPerSide squared
@@ -350,24 +387,29 @@ bool EngineIndex::Build(const GridExtent& extent, std::size_t outsideLimit) {
     const auto cell = static_cast<uint32_t>((cy >> level.shift) * level.nx + (cx >> level.shift));
     return static_cast<uint32_t>(l) << kCellBits | cell;
   };
+  const auto partCount = static_cast<std::size_t>(parts.Count());
   std::vector<uint32_t, DefaultInitAllocator<uint32_t>> places(static_cast<std::size_t>(n));
-  // The second half counts into its own cells, added to the first half's after.
-  std::vector<std::vector<int32_t>> secondCounts(levels_.size());
-  for (std::size_t l = 0; l < levels_.size(); ++l) {
-    secondCounts[l].assign(levels_[l].start.size(), 0);
+  // Each part counts into cells of its own: counts[part][level][cell + 1].
+  std::vector<std::vector<std::vector<int32_t>>> counts(partCount);
+  for (auto& levelCounts : counts) {
+    levelCounts.resize(levels_.size());
+    for (std::size_t l = 0; l < levels_.size(); ++l) {
+      levelCounts[l].assign(levels_[l].start.size(), 0);
+    }
   }
-  // The boxes of the entities above level 0, in the order of their positions, each half its own:
-  // room for every entity of the half is reserved, and only what is kept is touched.
-  std::array<std::vector<FloatBox, DefaultInitAllocator<FloatBox>>, 2> upperBoxes;
-  std::array<std::vector<int32_t>, 2> asides;
-  InHalves(n, halvesFrom_, [&](int32_t begin, int32_t end, int half) {
-    auto& boxes = upperBoxes[static_cast<std::size_t>(half)];
+  // The boxes of the entities above level 0, in the order of their positions, each part its own:
+  // room for every entity of the part is reserved, and only what is kept is touched.
+  std::vector<std::vector<FloatBox, DefaultInitAllocator<FloatBox>>> upperBoxes(partCount);
+  std::vector<std::vector<int32_t>> asides(partCount);
+  parts.Run([&](int32_t begin, int32_t end, int32_t part) {
+    auto& boxes = upperBoxes[static_cast<std::size_t>(part)];
+    std::vector<std::vector<int32_t>>& levelCounts = counts[static_cast<std::size_t>(part)];
     boxes.reserve(static_cast<std::size_t>(end - begin));
     for (int32_t pos = begin; pos < end; ++pos) {
       Box b;
       uint32_t place = placeOf(pos, b);
       if (place == kAside) {
-        asides[static_cast<std::size_t>(half)].push_back(pos);
+        asides[static_cast<std::size_t>(part)].push_back(pos);
         place = kNoPlace;
       }
       places[static_cast<std::size_t>(pos)] = place;
@@ -375,32 +417,37 @@ bool EngineIndex::Build(const GridExtent& extent, std::size_t outsideLimit) {
       const std::size_t l = place >> kCellBits;
       if (l > 0) boxes.push_back(Outward(b));
       const uint32_t cell = place & ((1u << kCellBits) - 1);
-      std::vector<int32_t>& counts = half == 0 ? levels_[l].start : secondCounts[l];
-      ++counts[cell + 1];
+      ++levelCounts[l][cell + 1];
     }
   });
-  aside_ = std::move(asides[0]);
-  aside_.insert(aside_.end(), asides[1].begin(), asides[1].end());
+  for (const std::vector<int32_t>& aside : asides) {
+    aside_.insert(aside_.end(), aside.begin(), aside.end());
+  }
   if (aside_.size() > outsideLimit) {
     levels_.clear();
     return false;
   }
-  // The ends of each half's slots in every cell: the second half's are the cells' ends, the
-  // first half's come before the second's.
-  std::array<std::vector<std::vector<int32_t>>, 2> ends;
+  // The end of each part's slots in every cell: the last part's are the cells' ends, and each
+  // part's come before the next one's.
+  std::vector<std::vector<std::vector<int32_t>>> ends(partCount);
   for (std::size_t l = 0; l < levels_.size(); ++l) {
     Level& level = levels_[l];
-    for (std::size_t c = 0; c < secondCounts[l].size(); ++c) level.start[c] += secondCounts[l][c];
+    for (const auto& levelCounts : counts) {
+      for (std::size_t c = 0; c < level.start.size(); ++c) level.start[c] += levelCounts[l][c];
+    }
     for (std::size_t c = 0; c + 1 < level.start.size(); ++c) level.start[c + 1] += level.start[c];
     level.items.resize(static_cast<std::size_t>(level.start.back()));
     if (l > 0) level.boxes.resize(level.items.size());
-    ends[1].emplace_back(level.start.begin() + 1, level.start.end());
-    std::vector<int32_t>& firstEnds = ends[0].emplace_back(ends[1][l]);
-    for (std::size_t c = 0; c < firstEnds.size(); ++c) firstEnds[c] -= secondCounts[l][c + 1];
+    ends[partCount - 1].emplace_back(level.start.begin() + 1, level.start.end());
+    for (std::size_t part = partCount - 1; part-- > 0;) {
+      std::vector<int32_t>& partEnds = ends[part].emplace_back(ends[part + 1][l]);
+      const std::vector<int32_t>& next = counts[part + 1][l];
+      for (std::size_t c = 0; c < partEnds.size(); ++c) partEnds[c] -= next[c + 1];
+    }
   }
-  InHalves(n, halvesFrom_, [&](int32_t begin, int32_t end, int half) {
-    const auto& boxes = upperBoxes[static_cast<std::size_t>(half)];
-    std::vector<std::vector<int32_t>>& cellEnds = ends[static_cast<std::size_t>(half)];
+  parts.Run([&](int32_t begin, int32_t end, int32_t part) {
+    const auto& boxes = upperBoxes[static_cast<std::size_t>(part)];
+    std::vector<std::vector<int32_t>>& cellEnds = ends[static_cast<std::size_t>(part)];
     std::size_t kept = boxes.size();  // the next box, from the end
     for (int32_t pos = end - 1; pos >= begin; --pos) {
       const uint32_t place = places[static_cast<std::size_t>(pos)];

@@ -47,6 +47,8 @@ void SortPositions(std::vector<int32_t>& positions, int32_t n);
 // the store for the rest, and for level 0, whose many small entities are few to a cell. Entities
 // added later (the pieces), entities without a trustworthy box and those outside the grid are
 // kept aside and always looked at.
+class BuildParts;
+
 class EngineIndex {
  public:
   EngineIndex(const TJGdata& jg, const IndexOptions& options);
@@ -79,12 +81,12 @@ class EngineIndex {
     double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
     int64_t boxed = 0;
   };
-  GridExtent ExactExtent() const;
+  GridExtent ExactExtent(BuildParts& parts) const;
   GridExtent SampledExtent(int32_t stride) const;
   // Lays the grid over extent and fills it; entities whose boxes cannot be trusted or do not lie
   // within it go aside. False, with the grid left to be laid again, when more than outsideLimit
   // go aside.
-  bool Build(const GridExtent& extent, std::size_t outsideLimit);
+  bool Build(const GridExtent& extent, std::size_t outsideLimit, BuildParts& parts);
   void Sync();
   int32_t CellX(double x) const;
   int32_t CellY(double y) const;
@@ -94,8 +96,6 @@ class EngineIndex {
                       int32_t bottom, int32_t top) const;
 
   const TJGdata& jg_;
-  // From this many entries on, the passes of the build run in two halves at once.
-  int32_t halvesFrom_ = 0;
   int32_t synced_ = 0;          // positions below this are in the grid or aside
   std::vector<int32_t> aside_;  // ascending
   // Level 0's square cells of size cell_ from (x0_, y0_), nx_ by ny_ (the last row and column

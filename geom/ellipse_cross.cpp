@@ -374,8 +374,12 @@ struct SearchRoom {
     char apart[kMostDips];
     int n;
   };
-  std::vector<std::size_t> near, windows;  // entries that do not stay apart, and the others
-  std::vector<Refined> nearRefined, refined;
+  std::vector<std::size_t> windows;
+  std::vector<Refined> refined;
+  std::vector<std::size_t> aheadEntries;  // refined ahead of the walk, with what each gives
+  std::vector<Refined> ahead;
+  std::vector<std::size_t> scanWindows;  // those of one step ahead
+  std::vector<Refined> scanRefined;
 };
 
 SearchRoom& RoomOfThread() {
@@ -385,11 +389,13 @@ SearchRoom& RoomOfThread() {
   return room;
 }
 
-// Windows worth handing out, the entries whose windows are handed out at once, and the windows of
-// one piece of the work: a hand-out costs about as much as some tens of windows.
+// Windows worth handing out, and the windows of one piece of the work: a hand-out costs about as
+// much as some tens of windows. The most entries of a run refined at once, and those looked at
+// in one step ahead.
 constexpr std::size_t kSpreadFrom = 64;
-constexpr std::size_t kSpreadBlock = 256;
 constexpr std::size_t kWindowsPerPiece = 8;
+constexpr std::size_t kRunMost = 1024;
+constexpr std::size_t kScanStep = 64;
 
 // The refinement in list order, entries appended during the walk visited too, up to index 5000.
 void RefineInTurn(const PairDistance& f, std::vector<TAngleBetween>& list) {
@@ -408,31 +414,37 @@ void RefineInTurn(const PairDistance& f, std::vector<TAngleBetween>& list) {
 //   adds; what it adds matters only by how many, which moves the entries after them. So it is not
 //   refined when no entry after those it would add is ever refined and does not stay apart: when
 //   those it adds are of the deepest level or lie beyond index 5000, and when nothing refinable
-//   that does not stay apart follows them. The entries of a level that do not stay apart are
-//   refined first, to tell. No entry that is refined moves, and none that is not refined starts
-//   to be.
-// - With spread set, the windows of a block of a level's entries are worked out at once on
-//   several threads. Without it the blocks are single entries.
+//   that does not stay apart follows them. To tell, the entries of its level that do not stay
+//   apart and come after it are refined ahead, as far as needed. No entry that is refined moves,
+//   and none that is not refined starts to be.
+// - The entries that stay apart are refined a run at a time, and with spread set a run's
+//   windows are worked out at once on several threads.
 // Each block's dips are appended in the order of their entries, and the collection goes along
-// block by block.
+// block by block: an entry that does not stay apart is a block of its own.
 void RefineWithShortcuts(const PairDistance& f, const StretchedImage& image, double slack,
                          const SpreadWork& spread, Collector& collector, SearchRoom& room) {
   std::vector<TAngleBetween>& list = room.list;
   std::vector<char>& apart = room.apart;
-  for (const TAngleBetween& entry : list) apart.push_back(StaysApart(image, entry, slack));
-  // Refines the entries windows[w] into refined[w].
-  const auto refineWindows = [&](const std::vector<std::size_t>& windows,
-                                 std::vector<SearchRoom::Refined>& refined) {
-    if (refined.size() < windows.size()) refined.resize(windows.size());
+  // An entry whose distance is below how far the walked ellipse moves over its reach cannot stay
+  // apart (the distance bounds the gap from above): the test is left out. Marking an entry as
+  // not staying apart only ever refines more.
+  const auto staysApart = [&](const TAngleBetween& entry) {
+    return entry.de > image.shrink * image.norm * RefinementReach(entry.Lv) &&
+           StaysApart(image, entry, slack);
+  };
+  for (const TAngleBetween& entry : list) apart.push_back(staysApart(entry));
+  const auto refinable = [&](std::size_t i) { return list[i].fl && list[i].Lv < kDeepestLevel; };
+  // Refines the entries windows[w] into out[w].
+  const auto refineAll = [&](const std::vector<std::size_t>& windows,
+                             std::vector<SearchRoom::Refined>& out) {
+    const std::size_t count = windows.size();
+    if (out.size() < count) out.resize(count);
     const auto refine = [&](std::size_t w) {
       const std::size_t i = windows[w];
-      SearchRoom::Refined& out = refined[w];
-      out.n = RefineWindow(f, list[i], out.dips);
-      for (int k = 0; k < out.n; ++k) {
-        out.apart[k] = apart[i] != 0 || StaysApart(image, out.dips[k], slack);
-      }
+      SearchRoom::Refined& r = out[w];
+      r.n = RefineWindow(f, list[i], r.dips);
+      for (int k = 0; k < r.n; ++k) r.apart[k] = apart[i] != 0 || staysApart(r.dips[k]);
     };
-    const std::size_t count = windows.size();
     if (spread && count >= kSpreadFrom) {
       spread((count + kWindowsPerPiece - 1) / kWindowsPerPiece, [&](std::size_t piece) {
         const std::size_t last = std::min(count, (piece + 1) * kWindowsPerPiece);
@@ -442,7 +454,6 @@ void RefineWithShortcuts(const PairDistance& f, const StretchedImage& image, dou
       for (std::size_t w = 0; w < count; ++w) refine(w);
     }
   };
-  const auto refinable = [&](std::size_t i) { return list[i].fl && list[i].Lv < kDeepestLevel; };
   const auto append = [&](std::size_t i, const SearchRoom::Refined& out) {
     if (out.n > 0) list[i].fl = false;
     for (int k = 0; k < out.n; ++k) {
@@ -450,56 +461,79 @@ void RefineWithShortcuts(const PairDistance& f, const StretchedImage& image, dou
       apart.push_back(out.apart[k]);
     }
   };
-  const std::size_t block = spread ? kSpreadBlock : 1;
   constexpr std::size_t kNone = ~std::size_t{0};
   std::size_t idx = 0;
   while (idx < list.size() && idx <= kLastRefinedIndex) {
     const std::size_t levelEnd = std::min(list.size(), kLastRefinedIndex + 1);
     const int32_t level = list[idx].Lv;
-    room.near.clear();
-    for (std::size_t i = idx; i < levelEnd; ++i) {
-      if (refinable(i) && apart[i] == 0) room.near.push_back(i);
-    }
-    refineWindows(room.near, room.nearRefined);
-    // After which entry something refinable that does not stay apart comes a level deeper, and
-    // whether more may come deeper still.
-    std::size_t lastParent = kNone;
-    bool deeper = false;
-    if (level + 1 < kDeepestLevel) {
-      for (std::size_t w = 0; w < room.near.size(); ++w) {
-        const SearchRoom::Refined& out = room.nearRefined[w];
+    // Entries of the level below `scanned` that do not stay apart have been refined, by the walk
+    // or ahead of it into ahead[aheadNext ..); lastParent is the last of them with a dip that
+    // does not stay apart.
+    room.aheadEntries.clear();
+    std::size_t aheadNext = 0, scanned = idx, lastParent = kNone;
+    const auto scanTo = [&](std::size_t limit) {
+      const std::size_t from = room.aheadEntries.size();
+      for (; scanned < limit; ++scanned) {
+        if (refinable(scanned) && apart[scanned] == 0) room.aheadEntries.push_back(scanned);
+      }
+      room.scanWindows.assign(room.aheadEntries.begin() + static_cast<std::ptrdiff_t>(from),
+                              room.aheadEntries.end());
+      refineAll(room.scanWindows, room.scanRefined);
+      room.ahead.resize(room.aheadEntries.size());
+      for (std::size_t w = 0; w < room.scanWindows.size(); ++w) {
+        const SearchRoom::Refined& out = room.ahead[from + w] = room.scanRefined[w];
         for (int k = 0; k < out.n; ++k) {
-          if (out.apart[k] == 0) {
-            lastParent = room.near[w];
-            deeper = deeper || level + 2 < kDeepestLevel;
-          }
+          if (out.apart[k] == 0) lastParent = room.scanWindows[w];
         }
       }
-    }
-    std::size_t nextNear = 0;
-    for (; idx < levelEnd; idx = std::min(levelEnd, idx + block)) {
+    };
+    // Whether something refinable that does not stay apart comes after the dips of entry i:
+    // a level deeper, from an entry past i, or deeper still from any entry of the level.
+    const auto followed = [&](std::size_t i) {
+      while ((lastParent == kNone || lastParent < i) && scanned < levelEnd) {
+        scanTo(std::min(levelEnd, scanned + kScanStep));
+      }
+      if (lastParent != kNone && lastParent > i) return true;
+      return lastParent != kNone && level + 2 < kDeepestLevel;
+    };
+    const auto near = [&](std::size_t i) { return refinable(i) && apart[i] == 0; };
+    for (std::size_t end = idx; idx < levelEnd; idx = end) {
       if (collector.Advance(list, apart, idx)) return;
-      const std::size_t end = std::min(levelEnd, idx + block);
-      // Those that stay apart and must be refined: what they add is refined, and followed by
-      // something that does not stay apart.
+      // A block: an entry that does not stay apart, or a run of others. Nothing the collection
+      // sees changes within a run, so it is looked at once before it.
+      end = idx + 1;
+      if (!near(idx)) {
+        // Shorter near index 5000, past which what a run adds is not refined: it may pass it.
+        const std::size_t left =
+            kLastRefinedIndex + 1 - std::min(list.size(), kLastRefinedIndex + 1);
+        const std::size_t most = std::clamp(left / 4, kSpreadFrom, kRunMost);
+        while (end < levelEnd && end - idx < most && !near(end)) ++end;
+      }
+      // Entries that stay apart are refined only when what they add is refined in turn.
+      const bool decide = level + 1 < kDeepestLevel && list.size() <= kLastRefinedIndex;
+      bool apartHere = false;
+      for (std::size_t i = idx; i < end && decide && !apartHere; ++i) {
+        apartHere = refinable(i) && apart[i] != 0;
+      }
       room.windows.clear();
-      if (level + 1 < kDeepestLevel && list.size() <= kLastRefinedIndex) {
-        for (std::size_t i = idx; i < end; ++i) {
-          if (refinable(i) && apart[i] != 0 &&
-              (deeper || (lastParent != kNone && i < lastParent))) {
-            room.windows.push_back(i);
-          }
-        }
-      }
-      refineWindows(room.windows, room.refined);
-      std::size_t nextApart = 0;
       for (std::size_t i = idx; i < end; ++i) {
-        if (nextNear < room.near.size() && room.near[nextNear] == i) {
-          append(i, room.nearRefined[nextNear++]);
-        } else if (nextApart < room.windows.size() && room.windows[nextApart] == i) {
-          append(i, room.refined[nextApart++]);
+        if (!refinable(i)) continue;
+        if (apart[i] == 0 ? i >= scanned : apartHere && followed(i)) room.windows.push_back(i);
+      }
+      refineAll(room.windows, room.refined);
+      std::size_t w = 0;
+      for (std::size_t i = idx; i < end; ++i) {
+        if (aheadNext < room.aheadEntries.size() && room.aheadEntries[aheadNext] == i) {
+          append(i, room.ahead[aheadNext++]);
+        } else if (w < room.windows.size() && room.windows[w] == i) {
+          const SearchRoom::Refined& out = room.refined[w++];
+          for (int k = 0; k < out.n && apart[i] == 0; ++k) {
+            if (out.apart[k] == 0) lastParent = i;
+          }
+          append(i, out);
         }
       }
+      scanned = std::max(scanned, end);  // the walk has looked at these
     }
   }
 }

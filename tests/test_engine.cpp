@@ -994,8 +994,11 @@ class IndexAgreement : public Run, public ::testing::WithParamInterface<Agreemen
   // methods on a second form; returns how many points picked something.
   int32_t ExpectDriverMatchesPlainPasses(Far far, bool mirrored) {
     const AgreementCase& c = GetParam();
-    // Even seeds build the index in two halves at once, as a big selection does.
-    if (c.seed % 2 == 0) form.IndexTuning.halvesFrom = 0;
+    // Even seeds build the index in parts at once, as a big selection does: two, or five.
+    if (c.seed % 2 == 0) {
+      form.IndexTuning.partsFrom = 0;
+      form.IndexTuning.parts = c.seed % 4 == 0 ? 2 : 5;
+    }
     // Seeds 3k lay the grid over the extent of a few entities, as a big selection does, with
     // many entities outside it; seeds 3k + 1 find too many outside and lay it again.
     if (c.seed % 3 != 2) {
