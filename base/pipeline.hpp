@@ -206,13 +206,17 @@ class AheadPool {
 
   // A new round of tasks; the one before must have ended.
   void Begin(std::size_t tasks, Work work) {
-    std::lock_guard lock(mutex_);
-    work_ = std::move(work);
-    done_.assign(tasks, 0);
-    failures_.assign(tasks, nullptr);
-    next_ = 0;
-    Changed();
-    if (helpers_.asleep > 0) helpersWake_.notify_all();
+    bool wake = false;
+    {
+      std::lock_guard lock(mutex_);
+      work_ = std::move(work);
+      done_.assign(tasks, 0);
+      failures_.assign(tasks, nullptr);
+      next_ = 0;
+      Changed();
+      wake = helpers_.asleep > 0;
+    }
+    if (wake) helpersWake_.notify_all();
   }
 
   // Ends the round: the tasks in hand are finished, and those not started are never done.
@@ -251,13 +255,16 @@ class AheadPool {
   void Share(std::size_t count, const Item& item) {
     if (count == 0) return;
     Shared batch(item, count);
+    bool wakeHelpers = false, wakeOwner = false;
     {
       std::lock_guard lock(mutex_);
       shared_.push_back(&batch);
       Changed();
-      if (helpers_.asleep > 0) helpersWake_.notify_all();
-      if (owner_.asleep > 0) ownerWake_.notify_all();
+      wakeHelpers = helpers_.asleep > 0;
+      wakeOwner = owner_.asleep > 0;
     }
+    if (wakeHelpers) helpersWake_.notify_all();
+    if (wakeOwner) ownerWake_.notify_all();
     WorkOn(batch);
     {
       std::unique_lock lock(mutex_);
@@ -345,11 +352,15 @@ class AheadPool {
 
   // The sharer waits for the last to leave; the items done by then are seen by it.
   void Leave(Shared& batch) {
-    std::lock_guard lock(mutex_);
-    if (--batch.joined == 0) {
-      Changed();
-      if (sharers_.asleep > 0) sharersWake_.notify_all();
+    bool wake = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (--batch.joined == 0) {
+        Changed();
+        wake = sharers_.asleep > 0;
+      }
     }
+    if (wake) sharersWake_.notify_all();
   }
 
   // Items of the batch until none is left to claim.

@@ -115,13 +115,20 @@ class EngineIndex;
 // them costs more than many a pass does. Started by the first pass that has use for them.
 class SearchCrew {
  public:
-  // The crew's pool, with this many helpers the first time.
-  AheadPool& Pool(std::size_t helpers) {
-    if (!pool_) pool_.emplace(helpers);
+  // How many helpers the crew has: count() the first time it is asked.
+  template <class Count>
+  std::size_t Helpers(Count count) {
+    if (!helpers_) helpers_ = count();
+    return *helpers_;
+  }
+  // The crew's pool, started the first time, after Helpers.
+  AheadPool& Pool() {
+    if (!pool_) pool_.emplace(helpers_.value_or(0));
     return *pool_;
   }
 
  private:
+  std::optional<std::size_t> helpers_;
   std::optional<AheadPool> pool_;
 };
 

@@ -126,7 +126,9 @@ class SearchesAhead {
       : search_(std::move(search)), pause_(options.searchPause) {
     for (int32_t k = 0; k < candidates.size; ++k) {
       const int32_t i = candidates.At(k);
-      if (i == pos) continue;
+      // Most candidates are lines: their records are not read here.
+      const int32_t kind = jg.EntNo[static_cast<std::size_t>(i)].yn;
+      if (i == pos || (kind != kKindCircle && kind != kKindArc)) continue;
       bool isLine = false;
       LineShape line;
       TCurve other;
@@ -139,10 +141,11 @@ class SearchesAhead {
     }
     results_.resize(at_.size());
     // Below the threshold no helper: the pass works them out as it goes.
-    std::size_t helpers = options.searchHelpers >= 0
-                              ? static_cast<std::size_t>(options.searchHelpers)
-                              : HelpersForProcess();
-    if (static_cast<int64_t>(at_.size()) < options.searchesAheadFrom) helpers = 0;
+    const std::size_t helpers =
+        static_cast<int64_t>(at_.size()) < options.searchesAheadFrom ? 0 : crew.Helpers([&] {
+          return options.searchHelpers >= 0 ? static_cast<std::size_t>(options.searchHelpers)
+                                            : HelpersForProcess();
+        });
     const auto work = [this](std::size_t j) {
       if (pause_ != nullptr) pause_();
       results_[j].n = search_(others_[j], results_[j], searchOptions_);
@@ -152,7 +155,7 @@ class SearchesAhead {
       pool_ = &*own_;
       return;
     }
-    pool_ = &crew.Pool(helpers);
+    pool_ = &crew.Pool();
     // A long search hands its windows to the helpers that have no search left to start, so that
     // the pass does not wait for it on one thread.
     if (pool_->Helpers() > 0) {
