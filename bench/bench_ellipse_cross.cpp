@@ -1,13 +1,18 @@
 // Speed of the ellipse-ellipse search on typical, four-crossing, far and worst-case pairs, with
-// its shortcuts (shortcuts:1) and without them (shortcuts:0), and of one evaluation of its
-// distance function. The number of evaluations of the search without shortcuts is counted by
-// replaying its scan and refinement here with the public distance function.
+// its shortcuts (shortcuts:1), without them (shortcuts:0) and, for the long ones, with its long
+// levels spread over a pool (shortcuts:2), and of one evaluation of its distance function. The
+// number of evaluations of the search without shortcuts is counted by replaying its scan and
+// refinement here with the public distance function.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "base/pipeline.hpp"
 #include "geom/ellipse_cross.hpp"
 #include "geom/tolerances.hpp"
 
@@ -72,13 +77,31 @@ Replay CountEvaluations(Pair p, bool searched) {
   return out;
 }
 
+// shortcuts: 0 the search alone, 1 with its shortcuts, 2 with them and its long levels spread
+// over a pool of one helper per core but one, the search being a task of the pool as in a pass.
 void RunPair(benchmark::State& state, Pair p, bool searched) {
   double o[8];
   int n = 0;
-  const EllipseCrossOptions options{.shortcuts = state.range(0) != 0, .spread = {}};
-  for (auto _ : state) {
+  EllipseCrossOptions options{.shortcuts = state.range(0) != 0, .spread = {}};
+  std::optional<AheadPool> pool;
+  if (state.range(0) == 2) {
+    pool.emplace(AheadPool::HelpersForMachine());
+    options.spread = [&](std::size_t count, const std::function<void(std::size_t)>& work) {
+      pool->Share(count, work);
+    };
+  }
+  const auto search = [&] {
     n = EllipseEllipseCross(p.a.cx, p.a.cy, p.a.r, p.a.he, p.a.tilt, p.b.cx, p.b.cy, p.b.r, p.b.he,
                             p.b.tilt, o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], options);
+  };
+  for (auto _ : state) {
+    if (pool) {
+      pool->Begin(1, [&](std::size_t) { search(); });
+      pool->Await(0);
+      pool->End();
+    } else {
+      search();
+    }
     benchmark::DoNotOptimize(o);
   }
   const Replay replay = CountEvaluations(p, searched);
@@ -133,7 +156,23 @@ BENCHMARK(BM_WorstCirclesOffByGrid)->ArgName("shortcuts")->Arg(0)->Arg(1);
 void BM_WorstLargeEllipsesOffByGrid(benchmark::State& state) {
   RunPair(state, {{1000, 2000, 5000, 0.3, 1.0}, {1000, 2000, 5000, 0.3, 1.0 + 2e-8}}, true);
 }
-BENCHMARK(BM_WorstLargeEllipsesOffByGrid)->ArgName("shortcuts")->Arg(0)->Arg(1);
+BENCHMARK(BM_WorstLargeEllipsesOffByGrid)
+    ->ArgName("shortcuts")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime();
+
+// Far from the origin, with crossings: a minimum of the distance that stays far from the other
+// curve refines into rounding noise until the list passes index 5000 (a pair of a generated
+// drawing). Windows that can change nothing taken are left out with the shortcuts.
+void BM_FarMinimumIntoNoise(benchmark::State& state) {
+  RunPair(state,
+          {{78896.899999999994, 12353, 436.57999999999998, 0.221461698728844, 6.2657320146596431},
+           {78056.649999999994, 12505.41, 510.06742178912498, 1, 0}},
+          true);
+}
+BENCHMARK(BM_FarMinimumIntoNoise)->ArgName("shortcuts")->Arg(0)->Arg(1)->Arg(2)->UseRealTime();
 
 // One evaluation of the distance function, both ellipses tilted.
 void BM_DistanceEvaluation(benchmark::State& state) {

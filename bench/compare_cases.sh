@@ -22,7 +22,9 @@ for c in $cases; do "$make" --case "$c" "$work/$c.txt"; done
 run() {
   local exe=$1 input=$2 dir=$3
   mkdir -p "$dir"
-  cp "$exe" "$dir/tomarigi"
+  # Renamed into place: an executable that has just ended can still be busy for writing.
+  cp "$exe" "$dir/tomarigi.new"
+  mv -f "$dir/tomarigi.new" "$dir/tomarigi"
   cp "$input" "$dir/JWC_TEMP.TXT"
   local start end
   start=$(date +%s.%N)

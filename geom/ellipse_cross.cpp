@@ -380,6 +380,7 @@ struct SearchRoom {
   std::vector<Refined> ahead;
   std::vector<std::size_t> scanWindows;  // those of one step ahead
   std::vector<Refined> scanRefined;
+  Refined single;  // an entry refined on its own
 };
 
 SearchRoom& RoomOfThread() {
@@ -434,17 +435,16 @@ void RefineWithShortcuts(const PairDistance& f, const StretchedImage& image, dou
   };
   for (const TAngleBetween& entry : list) apart.push_back(staysApart(entry));
   const auto refinable = [&](std::size_t i) { return list[i].fl && list[i].Lv < kDeepestLevel; };
+  const auto refineInto = [&](std::size_t i, SearchRoom::Refined& r) {
+    r.n = RefineWindow(f, list[i], r.dips);
+    for (int k = 0; k < r.n; ++k) r.apart[k] = apart[i] != 0 || staysApart(r.dips[k]);
+  };
   // Refines the entries windows[w] into out[w].
   const auto refineAll = [&](const std::vector<std::size_t>& windows,
                              std::vector<SearchRoom::Refined>& out) {
     const std::size_t count = windows.size();
     if (out.size() < count) out.resize(count);
-    const auto refine = [&](std::size_t w) {
-      const std::size_t i = windows[w];
-      SearchRoom::Refined& r = out[w];
-      r.n = RefineWindow(f, list[i], r.dips);
-      for (int k = 0; k < r.n; ++k) r.apart[k] = apart[i] != 0 || staysApart(r.dips[k]);
-    };
+    const auto refine = [&](std::size_t w) { refineInto(windows[w], out[w]); };
     if (spread && count >= kSpreadFrom) {
       spread((count + kWindowsPerPiece - 1) / kWindowsPerPiece, [&](std::size_t piece) {
         const std::size_t last = std::min(count, (piece + 1) * kWindowsPerPiece);
@@ -502,6 +502,17 @@ void RefineWithShortcuts(const PairDistance& f, const StretchedImage& image, dou
       // A block: an entry that does not stay apart, or a run of others. Nothing the collection
       // sees changes within a run, so it is looked at once before it.
       end = idx + 1;
+      if (near(idx) && idx >= scanned) {
+        // The usual block, on its own: refined and appended at once.
+        SearchRoom::Refined& out = room.single;
+        refineInto(idx, out);
+        for (int k = 0; k < out.n; ++k) {
+          if (out.apart[k] == 0) lastParent = idx;
+        }
+        append(idx, out);
+        scanned = end;
+        continue;
+      }
       if (!near(idx)) {
         // Shorter near index 5000, past which what a run adds is not refined: it may pass it.
         const std::size_t left =
