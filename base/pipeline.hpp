@@ -378,6 +378,16 @@ class AheadPool {
     }
   }
 
+  // What a thread took: the items of a batch it joined, else task k.
+  void Do(Shared* batch, std::size_t k) {
+    if (batch != nullptr) {
+      WorkOn(*batch);
+      Leave(*batch);
+    } else {
+      Run(k);
+    }
+  }
+
   void WaitFor(std::size_t k, bool working) {
     for (;;) {
       Shared* batch = nullptr;
@@ -397,12 +407,7 @@ class AheadPool {
           ++running_;
         }
       }
-      if (batch != nullptr) {
-        WorkOn(*batch);
-        Leave(*batch);
-      } else {
-        Run(mine);
-      }
+      Do(batch, mine);
     }
   }
 
@@ -449,12 +454,7 @@ class AheadPool {
           ++running_;
         }
       }
-      if (batch != nullptr) {
-        WorkOn(*batch);
-        Leave(*batch);
-      } else {
-        Run(k);
-      }
+      Do(batch, k);
     }
   }
 
