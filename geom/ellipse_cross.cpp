@@ -502,7 +502,11 @@ void RefineWithShortcuts(const PairDistance& f, const StretchedImage& image, dou
       // A block: an entry that does not stay apart, or a run of others. Nothing the collection
       // sees changes within a run, so it is looked at once before it.
       end = idx + 1;
-      if (near(idx) && idx >= scanned) {
+      if (near(idx)) {
+        if (idx < scanned) {
+          append(idx, room.ahead[aheadNext++]);  // refined ahead
+          continue;
+        }
         // The usual block, on its own: refined and appended at once.
         SearchRoom::Refined& out = room.single;
         refineInto(idx, out);
@@ -513,36 +517,20 @@ void RefineWithShortcuts(const PairDistance& f, const StretchedImage& image, dou
         scanned = end;
         continue;
       }
-      if (!near(idx)) {
-        // Shorter near index 5000, past which what a run adds is not refined: it may pass it.
-        const std::size_t left =
-            kLastRefinedIndex + 1 - std::min(list.size(), kLastRefinedIndex + 1);
-        const std::size_t most = std::clamp(left / 4, kSpreadFrom, kRunMost);
-        while (end < levelEnd && end - idx < most && !near(end)) ++end;
-      }
-      // Entries that stay apart are refined only when what they add is refined in turn.
+      // A run of entries that stay apart or are not refined, shorter near index 5000, past which
+      // what a run adds is not refined: it may pass it.
+      const std::size_t left = kLastRefinedIndex + 1 - std::min(list.size(), kLastRefinedIndex + 1);
+      const std::size_t most = std::clamp(left / 4, kSpreadFrom, kRunMost);
+      while (end < levelEnd && end - idx < most && !near(end)) ++end;
+      // They are refined only when what they add is refined in turn.
       const bool decide = level + 1 < kDeepestLevel && list.size() <= kLastRefinedIndex;
-      bool apartHere = false;
-      for (std::size_t i = idx; i < end && decide && !apartHere; ++i) {
-        apartHere = refinable(i) && apart[i] != 0;
-      }
       room.windows.clear();
-      for (std::size_t i = idx; i < end; ++i) {
-        if (!refinable(i)) continue;
-        if (apart[i] == 0 ? i >= scanned : apartHere && followed(i)) room.windows.push_back(i);
+      for (std::size_t i = idx; i < end && decide; ++i) {
+        if (refinable(i) && followed(i)) room.windows.push_back(i);
       }
       refineAll(room.windows, room.refined);
-      std::size_t w = 0;
-      for (std::size_t i = idx; i < end; ++i) {
-        if (aheadNext < room.aheadEntries.size() && room.aheadEntries[aheadNext] == i) {
-          append(i, room.ahead[aheadNext++]);
-        } else if (w < room.windows.size() && room.windows[w] == i) {
-          const SearchRoom::Refined& out = room.refined[w++];
-          for (int k = 0; k < out.n && apart[i] == 0; ++k) {
-            if (out.apart[k] == 0) lastParent = i;
-          }
-          append(i, out);
-        }
+      for (std::size_t w = 0; w < room.windows.size(); ++w) {
+        append(room.windows[w], room.refined[w]);
       }
       scanned = std::max(scanned, end);  // the walk has looked at these
     }
